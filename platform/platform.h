@@ -1,0 +1,103 @@
+// The services the game asks of the operating system: display mode, window
+// and GL context, presenting frames, the event pump, message boxes, the
+// pointer, starting a program and waiting for it, and the periodic timer.
+// Built on SDL2 (platform_sdl.cpp); nothing above this folder includes SDL.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The full-screen mode the game asks for; refreshRate 0 keeps the display's own rate.
+struct DisplayMode {
+    int width = 1024;
+    int height = 768;
+    int colorBits = 32;
+    int refreshRate = 75;
+};
+
+// --- Messages --------------------------------------------------------------
+// What the event pump hands the window procedure, in the words of the game's
+// window procedure. Key codes are virtual-key codes (VK_LEFT 37, ...).
+enum class MessageType {
+    KeyDown,     // wParam: virtual-key code; repeats arrive as KeyDown too
+    KeyUp,       // wParam: virtual-key code
+    SysKeyDown,  // F10, or any key while Alt is held; wParam: virtual-key code
+    SysKeyUp,
+    Activate,    // minimised: true while the window is minimised
+    Close,       // Alt+F4, the window manager's close, SIGTERM
+    Size,        // width, height: the new client size
+    Quit,        // posted by postQuit; wParam: the exit code
+};
+
+struct Message {
+    MessageType type = MessageType::Quit;
+    std::uint32_t wParam = 0;
+    bool minimised = false;
+    int width = 0;
+    int height = 0;
+};
+
+// Takes the next message without waiting; false when none is waiting.
+// Also carries out a pending pointer-hold request (see requestPointerHold).
+bool peekMessage(Message& message);
+// Queues a Quit message carrying exitCode, as the window procedure does on Close.
+void postQuit(int exitCode);
+
+// --- Display, window, GL context ----------------------------------------------
+// Switches the display to the closest mode at least as large as `mode`, hides
+// the pointer, opens one borderless full-screen window with a double-buffered
+// compatibility GL context (mode's colour bits, 16-bit depth, no alpha,
+// stencil or accumulation) and makes the context current on this thread.
+// On failure it leaves the desktop's mode as it was and returns false.
+bool openWindow(const char* title, const DisplayMode& mode);
+// Puts the desktop's mode back, shows the pointer, releases the context and window.
+void closeWindow();
+// Shows the finished frame; paced to the display's refresh (vsync, or our own
+// sleep where no vsync is offered, also while minimised) so the loop never spins.
+void presentFrame();
+// True while a GL context is current on the calling thread. GL calls made
+// without one must be skipped by the caller.
+bool glContextCurrent();
+
+// --- Message boxes -------------------------------------------------------------
+enum class MessageIcon { Information, Error };
+// Blocks until dismissed. The text always goes to standard error as well,
+// and only there when no display exists (or QUILLMERE_NO_MESSAGE_BOXES is set).
+void showMessage(const char* caption, const char* text, MessageIcon icon);
+
+// --- Pointer -------------------------------------------------------------------
+// Main thread only.
+void setPointerPosition(int x, int y);
+// Any thread: asks the main thread to hold the pointer at (x, y); carried out
+// by the next peekMessage.
+void requestPointerHold(int x, int y);
+
+// --- Starting a program ----------------------------------------------------------
+enum class RunResult { Finished, CouldNotStart, WaitFailed };
+// Starts `program` (a path relative to the working directory, no shell, no
+// search path) with no arguments and waits for it to end.
+RunResult runAndWait(const char* program);
+
+// --- Periodic timer -----------------------------------------------------------------
+// Calls `tick` on a thread of its own at absolute deadlines every `periodMs`
+// milliseconds on the steady clock, so ticks never drift. stop() (or the
+// destructor) ends the thread and joins it; no tick runs after it returns.
+class PeriodicTimer {
+public:
+    PeriodicTimer();
+    ~PeriodicTimer();
+    PeriodicTimer(const PeriodicTimer&) = delete;
+    PeriodicTimer& operator=(const PeriodicTimer&) = delete;
+
+    bool start(int periodMs, std::function<void()> tick);
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+// The puzzle's one process-wide record and the game's random numbers.
+// Every field is 0 at program start. The tick thread and the main thread
+// share it; both touch it only while holding gameMutex (game/shared_state.h).
+#pragma once
+
+#include <cstdint>
+
+struct GameState {
+    // Board and moves. Grids are indexed [x][y]: x the column from the left,
+    // y the row from the top; -1 is an empty cell.
+    std::int16_t board[4][4];
+    std::int16_t solvedBoard[4][4];
+    std::int16_t blankX, blankY;
+    std::int16_t sliding;
+    std::int16_t slidingTile;
+    std::int16_t slideTargetX, slideTargetY;
+    float slidePosX, slidePosY;
+    float slideEndX, slideEndY;
+    std::int16_t latchRight, latchLeft, latchUp, latchDown;
+    std::int16_t lastShuffleDir;
+    std::int16_t solved;
+    std::int16_t quitRequested;
+
+    // Tick and animation.
+    std::int16_t tickStep;
+    std::int16_t spinState;
+    float spinAngle;
+    float swayPhaseX, swayPhaseY;
+    float swayAngleX, swayAngleY;
+    float fadeAlpha;
+    std::int16_t fadingIn, fadingOut, fadeOutDone;
+    std::int16_t newPuzzleRequested;
+    std::int16_t newPuzzleBusy;
+
+    // Where the tray stands in the scene.
+    float trayOffsetX, trayOffsetY;
+
+    // Pictures.
+    std::int16_t pictureCount;
+    std::int16_t shownPicture;
+    std::int16_t pictureIndex;
+};
+
+extern GameState gameState;
+
+// The game's pseudo-random numbers, 0 to 32767: the same sequence for the same seed.
+void seedRandom(std::uint32_t seed);
+int nextRandom();
