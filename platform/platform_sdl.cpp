@@ -1,0 +1,306 @@
+// The platform services on SDL2: one full-screen window with a GL context,
+// the event pump turned into window messages, message boxes, the pointer and
+// starting a program. Everything here runs on the main thread, except
+// requestPointerHold, which only leaves a request for the main thread.
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/keymap.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+constexpr int kFallbackRefreshHz = 60;
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool cursorHidden = false;
+    int refreshHz = kFallbackRefreshHz;
+    std::chrono::steady_clock::time_point nextPresent{};
+};
+
+WindowState windowState;
+
+std::mutex postedMutex;
+std::deque<Message> postedMessages;
+
+// A pending pointer hold: bit 63 set when one waits, then x and y as 31 bits each.
+std::atomic<std::uint64_t> pointerHoldRequest{0};
+constexpr std::uint64_t kHoldPending = std::uint64_t{1} << 63;
+constexpr std::uint64_t kCoordinateMask = (std::uint64_t{1} << 31) - 1;
+
+bool videoReady() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void carryOutPointerHold() {
+    const std::uint64_t request = pointerHoldRequest.exchange(0);
+    if ((request & kHoldPending) == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    const int x = static_cast<int>((request >> 31) & kCoordinateMask);
+    const int y = static_cast<int>(request & kCoordinateMask);
+    int currentX = 0;
+    int currentY = 0;
+    SDL_GetGlobalMouseState(&currentX, &currentY);
+    if (currentX != x || currentY != y) SDL_WarpMouseGlobal(x, y);
+}
+
+bool windowMinimised(std::uint32_t windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+// One SDL event as a window message; false for events the game does not see.
+bool translateEvent(const SDL_Event& event, Message& message) {
+    message = Message{};
+    switch (event.type) {
+        case SDL_QUIT:
+            message.type = MessageType::Close;
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            const bool down = event.type == SDL_KEYDOWN;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            // The desktop's own handling of Alt+F4 is to close the window.
+            if (down && alt && sym == SDLK_F4) {
+                message.type = MessageType::Close;
+                return true;
+            }
+            const int virtualKey = virtualKeyFromSdl(sym);
+            if (virtualKey == 0) return false;
+            const bool systemKey = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
+            if (systemKey) {
+                message.type = down ? MessageType::SysKeyDown : MessageType::SysKeyUp;
+            } else {
+                message.type = down ? MessageType::KeyDown : MessageType::KeyUp;
+            }
+            message.wParam = static_cast<std::uint32_t>(virtualKey);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    message.type = MessageType::Activate;
+                    message.minimised = true;
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    message.type = MessageType::Activate;
+                    message.minimised = false;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    message.type = MessageType::Activate;
+                    message.minimised = windowMinimised(event.window.windowID);
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    message.type = MessageType::Size;
+                    message.width = event.window.data1;
+                    message.height = event.window.data2;
+                    return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    message.type = MessageType::Close;
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+void destroyWindow() {
+    if (windowState.context != nullptr) {
+        if (SDL_GL_MakeCurrent(windowState.window, nullptr) != 0) {
+            showMessage("SHUTDOWN ERROR", "Release Of DC And RC Failed.", MessageIcon::Information);
+        }
+        SDL_GL_DeleteContext(windowState.context);
+        windowState.context = nullptr;
+    }
+    if (windowState.window != nullptr) {
+        // Leaving full-screen puts the desktop's own mode back.
+        SDL_SetWindowFullscreen(windowState.window, 0);
+        SDL_DestroyWindow(windowState.window);
+        windowState.window = nullptr;
+    }
+    if (windowState.cursorHidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        windowState.cursorHidden = false;
+    }
+}
+
+std::uint32_t pixelFormatFor(int colorBits) {
+    return colorBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
+}  // namespace
+
+bool peekMessage(Message& message) {
+    carryOutPointerHold();
+    {
+        std::lock_guard lock(postedMutex);
+        if (!postedMessages.empty()) {
+            message = postedMessages.front();
+            postedMessages.pop_front();
+            return true;
+        }
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (translateEvent(event, message)) return true;
+    }
+    return false;
+}
+
+void postQuit(int exitCode) {
+    Message quit;
+    quit.type = MessageType::Quit;
+    quit.wParam = static_cast<std::uint32_t>(exitCode);
+    std::lock_guard lock(postedMutex);
+    postedMessages.push_back(quit);
+}
+
+bool openWindow(const char* title, const DisplayMode& mode) {
+    if (windowState.window != nullptr || !videoReady()) return false;
+
+    SDL_DisplayMode wanted{};
+    wanted.format = pixelFormatFor(mode.colorBits);
+    wanted.w = mode.width;
+    wanted.h = mode.height;
+    wanted.refresh_rate = mode.refreshRate;
+    SDL_DisplayMode closest{};
+    // No mode at least this large: the display refuses, and nothing has changed.
+    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr) return false;
+
+    const int channelBits = mode.colorBits == 16 ? 5 : 8;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, mode.colorBits == 16 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+
+    SDL_ShowCursor(SDL_DISABLE);
+    windowState.cursorHidden = true;
+
+    windowState.window = SDL_CreateWindow(title, 0, 0, closest.w, closest.h,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (windowState.window == nullptr) {
+        destroyWindow();
+        return false;
+    }
+    if (SDL_SetWindowDisplayMode(windowState.window, &closest) != 0) {
+        destroyWindow();
+        return false;
+    }
+    windowState.context = SDL_GL_CreateContext(windowState.window);
+    if (windowState.context == nullptr) {
+        destroyWindow();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(windowState.window, windowState.context) != 0) {
+        destroyWindow();
+        return false;
+    }
+    if (SDL_SetWindowFullscreen(windowState.window, SDL_WINDOW_FULLSCREEN) != 0) {
+        destroyWindow();
+        return false;
+    }
+    SDL_ShowWindow(windowState.window);
+    SDL_RaiseWindow(windowState.window);
+    SDL_SetWindowInputFocus(windowState.window);
+
+    // Vsync where the driver offers it; presentFrame paces on its own besides.
+    SDL_GL_SetSwapInterval(1);
+    SDL_DisplayMode current{};
+    if (SDL_GetWindowDisplayMode(windowState.window, &current) == 0 && current.refresh_rate > 0) {
+        windowState.refreshHz = current.refresh_rate;
+    } else {
+        windowState.refreshHz = kFallbackRefreshHz;
+    }
+    windowState.nextPresent = std::chrono::steady_clock::now();
+    return true;
+}
+
+void closeWindow() { destroyWindow(); }
+
+void presentFrame() {
+    if (windowState.window != nullptr && windowState.context != nullptr) {
+        SDL_GL_SwapWindow(windowState.window);
+    }
+    // Pace to the refresh rate on absolute deadlines, whatever the swap did:
+    // where vsync already waited this sleeps not at all, and without it (or
+    // while minimised) the loop still never spins a core.
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1'000'000'000 / windowState.refreshHz);
+    const auto now = Clock::now();
+    if (windowState.nextPresent > now) {
+        std::this_thread::sleep_until(windowState.nextPresent);
+        windowState.nextPresent += period;
+    } else {
+        // Late (a slow frame): start afresh rather than catching up.
+        windowState.nextPresent = now + period;
+    }
+}
+
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+void showMessage(const char* caption, const char* text, MessageIcon icon) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    const char* noBoxes = std::getenv("QUILLMERE_NO_MESSAGE_BOXES");
+    if (noBoxes != nullptr && noBoxes[0] != '\0' && noBoxes[0] != '0') return;
+    const std::uint32_t flags =
+        icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    // Fails at once (and the text is already on standard error) when no display exists.
+    SDL_ShowSimpleMessageBox(flags, caption, text, nullptr);
+}
+
+void setPointerPosition(int x, int y) {
+    if (!videoReady()) return;
+    SDL_WarpMouseGlobal(x, y);
+}
+
+void requestPointerHold(int x, int y) {
+    const auto clampedX = static_cast<std::uint64_t>(x < 0 ? 0 : x) & kCoordinateMask;
+    const auto clampedY = static_cast<std::uint64_t>(y < 0 ? 0 : y) & kCoordinateMask;
+    pointerHoldRequest.store(kHoldPending | (clampedX << 31) | clampedY);
+}
+
+RunResult runAndWait(const char* program) {
+    pid_t pid = 0;
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        return RunResult::CouldNotStart;
+    }
+    int status = 0;
+    for (;;) {
+        if (waitpid(pid, &status, 0) == pid) return RunResult::Finished;
+        if (errno != EINTR) return RunResult::WaitFailed;
+    }
+}
+
+}  // namespace platform
