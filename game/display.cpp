@@ -1,0 +1,147 @@
+#include "game/display.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+#include "game/shared_state.h"
+
+namespace {
+
+constexpr const char* kShutdownCaption = "SHUTDOWN ERROR";
+constexpr const char* kConfigCaption = "WAIT FOR CONFIG ERROR";
+
+std::int32_t readLittleEndian32(const std::uint8_t* bytes) {
+    const std::uint32_t value = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+                                (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+DisplaySettings parseDisplaySettings(const std::uint8_t* bytes, std::size_t length) {
+    DisplaySettings settings;
+    if (length >= 1) settings.useSound = bytes[0];
+    if (length >= 5) settings.resolutionIndex = readLittleEndian32(bytes + 1);
+    if (length >= 9) settings.depthIndex = readLittleEndian32(bytes + 5);
+    if (length >= 13) settings.refreshIndex = readLittleEndian32(bytes + 9);
+    return settings;
+}
+
+bool readDisplaySettings(const char* path, DisplaySettings& settings) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    std::uint8_t bytes[kSettingsFileSize] = {};
+    const std::size_t length = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    settings = parseDisplaySettings(bytes, length);
+    return true;
+}
+
+DisplayMode displayModeFor(const DisplaySettings& settings) {
+    DisplayMode mode;
+    switch (settings.resolutionIndex) {
+        case 0: mode.width = 640; mode.height = 480; break;
+        case 1: mode.width = 800; mode.height = 600; break;
+        case 3: mode.width = 1152; mode.height = 864; break;
+        case 4: mode.width = 1280; mode.height = 1024; break;
+        case 5: mode.width = 1600; mode.height = 1200; break;
+        default: mode.width = 1024; mode.height = 768; break;
+    }
+    mode.colorBits = settings.depthIndex == 0 ? 16 : 32;
+    switch (settings.refreshIndex) {
+        case 0: mode.refreshRate = 60; break;
+        case 1: mode.refreshRate = 70; break;
+        case 2: mode.refreshRate = 72; break;
+        case 4: mode.refreshRate = 85; break;
+        case 5: mode.refreshRate = 100; break;
+        case 6: mode.refreshRate = 120; break;
+        case 7: mode.refreshRate = 0; break;
+        default: mode.refreshRate = 75; break;
+    }
+    return mode;
+}
+
+bool openDisplay(const char* title) {
+    soundEnabled = true;
+    DisplaySettings settings;
+    bool haveSettings = readDisplaySettings(kSettingsFileName, settings);
+    if (!haveSettings) {
+        // No settings yet: the settings program writes them, and the game
+        // waits for it to end before it reads the file again.
+        switch (platform::runAndWait(kConfigProgram)) {
+            case platform::RunResult::Finished:
+                break;
+            case platform::RunResult::CouldNotStart:
+                platform::showMessage(kConfigCaption, "Error executing config program",
+                                      platform::MessageIcon::Information);
+                break;
+            case platform::RunResult::WaitFailed:
+                platform::showMessage(kConfigCaption, "Error waiting for program to start",
+                                      platform::MessageIcon::Information);
+                return false;
+        }
+        haveSettings = readDisplaySettings(kSettingsFileName, settings);
+    }
+    // Without a file the defaults stand: sound on, 1024 x 768, 32 bits, 75 Hz.
+    soundEnabled = !haveSettings || settings.useSound == 1;
+
+    if (!createRenderWindow(title, displayModeFor(settings))) {
+        platform::showMessage(kShutdownCaption, "AHH... It blew up creating the window!",
+                              platform::MessageIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool createRenderWindow(const char* title, const DisplayMode& mode) {
+    // The platform switches the mode, hides the pointer and opens the window
+    // with its context current; when it fails it has already put everything back.
+    if (!platform::openWindow(title, mode)) return false;
+    resizeViewport(mode.width, mode.height);
+    setupRenderState();
+    return true;
+}
+
+void setupRenderState() {
+    if (!platform::glContextCurrent()) return;
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_NORMALIZE);
+
+    const GLfloat ambient[] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const GLfloat diffuse[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // Given right after resizeViewport loaded the identity, so light 1 sits
+    // 250 units above the eye and stays fixed to the viewer for the whole run.
+    const GLfloat position[] = {0.0f, 250.0f, 0.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+}
+
+void resizeViewport(int width, int height) {
+    // Size messages that arrive before the context exists change nothing.
+    if (!platform::glContextCurrent()) return;
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1200.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void presentFrame() { platform::presentFrame(); }
+
+void closeDisplay() { platform::closeWindow(); }

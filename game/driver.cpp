@@ -1,0 +1,85 @@
+#include "game/driver.h"
+
+#include <ctime>
+#include <mutex>
+
+#include "game/display.h"
+#include "game/input_state.h"
+#include "game/shared_state.h"
+#include "platform/platform.h"
+#include "puzzle/assets.h"
+#include "puzzle/game_state.h"
+#include "puzzle/saved_game.h"
+#include "puzzle/scene.h"
+#include "puzzle/sound.h"
+#include "puzzle/tick.h"
+
+namespace {
+
+constexpr const char* kWindowTitle = "Quillmere";
+// Where the pointer waits for the whole game; the tick holds it there too.
+constexpr int kPointerX = 320;
+constexpr int kPointerY = 240;
+
+bool havePictures() {
+    std::lock_guard lock(gameMutex);
+    return gameState.pictureCount > 0;
+}
+
+}  // namespace
+
+int runGame() {
+    endGame = 0;
+    platform::setPointerPosition(kPointerX, kPointerY);
+    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    scanPictures();
+    // Every puzzle needs a picture; without one there is nothing to play.
+    if (!havePictures()) {
+        platform::showMessage("Error", "No pictures found: data/Game00.bmp is missing.",
+                              platform::MessageIcon::Error);
+        return 1;
+    }
+    initTickState();
+    createGameModels();
+    loadSavedGame();
+    // Without a window no message could ever end the loop: stop here, before
+    // the tick starts, and leave the saved game as it was.
+    if (!openDisplay(kWindowTitle)) return 1;
+    startSound();
+    loadGameTextures();
+    {
+        std::lock_guard lock(gameMutex);
+        gameState.tickStep = kTickMs;
+    }
+    platform::PeriodicTimer tickTimer;
+    tickTimer.start(kTickMs, gameTick);
+    {
+        std::lock_guard lock(gameMutex);
+        gameState.fadingIn = 1;
+    }
+
+    // One message or one frame per pass, never waiting for either.
+    platform::Message message;
+    message.wParam = 0;
+    while (endGame == 0) {
+        platform::Message taken;
+        if (platform::peekMessage(taken)) {
+            message = taken;
+            if (taken.type == platform::MessageType::Quit) {
+                endGame = 1;
+            } else {
+                gameWindowProc(taken);
+            }
+        } else if (inputState.active) {
+            renderScene();
+            presentFrame();
+        } else {
+            presentFrame();
+        }
+    }
+
+    tickTimer.stop();
+    saveGame();
+    closeDisplay();
+    return static_cast<int>(message.wParam);
+}

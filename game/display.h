@@ -1,0 +1,52 @@
+// The display layer: the settings file "ZEK.cfg" and its mode tables, the
+// full-screen window with its GL context and fixed rendering state, the
+// viewport, presenting frames and putting the desktop back at the end.
+// Everything here runs on the main thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+using DisplayMode = platform::DisplayMode;
+
+// The four fields of the settings file, as read. The defaults are what a
+// missing file gives (and what the settings program offers first).
+struct DisplaySettings {
+    std::uint8_t useSound = 1;          // 1 = sound on, anything else off
+    std::int32_t resolutionIndex = 2;   // 1024 x 768
+    std::int32_t depthIndex = 1;        // 32 bits
+    std::int32_t refreshIndex = 3;      // 75 Hz
+};
+
+constexpr const char* kSettingsFileName = "ZEK.cfg";
+constexpr std::size_t kSettingsFileSize = 13;
+// The settings program lies beside the game; started without a shell or search path.
+constexpr const char* kConfigProgram = "./config";
+
+// The settings held in the first `length` bytes of a settings file. A field
+// that the bytes do not hold whole keeps its default; bytes past 13 are ignored.
+DisplaySettings parseDisplaySettings(const std::uint8_t* bytes, std::size_t length);
+// Reads the settings file at `path`; false (and `settings` untouched) when it does not open.
+bool readDisplaySettings(const char* path, DisplaySettings& settings);
+// The mode the settings ask for, by the index tables; an unlisted index takes
+// the table's fallback. Refresh index 7 asks for no rate of its own (0).
+DisplayMode displayModeFor(const DisplaySettings& settings);
+
+// Reads the settings (starting the settings program first when the file is
+// missing), sets soundEnabled and opens the window. False, after showing why,
+// when there is no window.
+bool openDisplay(const char* title);
+// Switches the display and opens the window and its context; false, with the
+// desktop's mode as it was, when the display refuses or any step fails.
+bool createRenderWindow(const char* title, const DisplayMode& mode);
+// The fixed GL state: textures, smooth shading, depth test, two lights, back-face culling.
+void setupRenderState();
+// Viewport and 45-degree projection for a client area; a height of 0 counts as 1.
+// Does nothing while no GL context is current.
+void resizeViewport(int width, int height);
+// Shows the finished frame.
+void presentFrame();
+// Puts the desktop's mode back and releases the context and the window.
+void closeDisplay();
