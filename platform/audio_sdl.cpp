@@ -1,0 +1,90 @@
+// The audio output on SDL2_mixer. Every sample gets a mixer channel of its
+// own, so a sample plays once at a time and a new play restarts it; the pan
+// becomes left and right gains on that channel.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace platform {
+namespace {
+
+constexpr int kChunkFrames = 512;  // about 12 ms at 44100 Hz: the click follows the landing closely
+
+class MixerAudioOutput final : public AudioOutput {
+public:
+    ~MixerAudioOutput() override { close(); }
+
+    bool open(int rate) override {
+        if (open_) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        Mix_Init(MIX_INIT_MP3);
+        if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(0);
+        open_ = true;
+        return true;
+    }
+
+    SampleHandle loadSample(const char* path, std::uint32_t, std::uint32_t) override {
+        if (!open_ || path == nullptr) return 0;
+        Mix_Chunk* chunk = Mix_LoadWAV(path);  // WAV, MP3 and the rest SDL2_mixer decodes
+        if (chunk == nullptr) return 0;
+        const int channel = static_cast<int>(samples_.size());
+        Mix_AllocateChannels(channel + 1);
+        samples_.push_back({chunk, channel});
+        return static_cast<SampleHandle>(samples_.size());
+    }
+
+    void setSampleInfoWord(SampleHandle, int, float) override {}
+
+    void play(SampleHandle sample, std::uint32_t, int, int volume, int pan,
+              std::int32_t loop) override {
+        if (!open_ || sample == 0 || sample > samples_.size()) return;
+        const Sample& s = samples_[sample - 1];
+        const int mixVolume =
+            volume < 0 ? MIX_MAX_VOLUME : std::min(volume, 100) * MIX_MAX_VOLUME / 100;
+        Mix_Volume(s.channel, mixVolume);
+        // A balance: the far side is turned down, the near side stays at full gain.
+        pan = std::clamp(pan, -100, 100);
+        const auto left = static_cast<Uint8>(pan > 0 ? 255 * (100 - pan) / 100 : 255);
+        const auto right = static_cast<Uint8>(pan < 0 ? 255 * (100 + pan) / 100 : 255);
+        Mix_SetPanning(s.channel, left, right);
+        // -1 and 0 play once; any other value loops until played again.
+        const int loops = (loop == -1 || loop == 0) ? 0 : -1;
+        Mix_PlayChannel(s.channel, s.chunk, loops);
+    }
+
+    void close() override {
+        if (!open_) return;
+        Mix_HaltChannel(-1);
+        for (const Sample& s : samples_) Mix_FreeChunk(s.chunk);
+        samples_.clear();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        open_ = false;
+    }
+
+private:
+    struct Sample {
+        Mix_Chunk* chunk;
+        int channel;
+    };
+    std::vector<Sample> samples_;
+    bool open_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> createMixerAudioOutput() {
+    return std::make_unique<MixerAudioOutput>();
+}
+
+}  // namespace platform

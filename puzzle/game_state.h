@@ -3,7 +3,12 @@
 // share it; both touch it only while holding gameMutex (game/shared_state.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+
+// Pictures are data/Game00.bmp, data/Game01.bmp, ... up to this many.
+constexpr int kMaxPictures = 99;
 
 struct GameState {
     // Board and moves. Grids are indexed [x][y]: x the column from the left,
@@ -35,7 +40,9 @@ struct GameState {
     // Where the tray stands in the scene.
     float trayOffsetX, trayOffsetY;
 
-    // Pictures.
+    // Pictures. pictureNames[n] is "Game%02d.bmp" for n below pictureCount,
+    // empty otherwise; filled once at start-up and only read afterwards.
+    std::array<std::string, kMaxPictures> pictureNames;
     std::int16_t pictureCount;
     std::int16_t shownPicture;
     std::int16_t pictureIndex;
@@ -44,5 +51,6 @@ struct GameState {
 extern GameState gameState;
 
 // The game's pseudo-random numbers, 0 to 32767: the same sequence for the same seed.
+// Callers after start-up hold gameMutex, like every other user of the game state.
 void seedRandom(std::uint32_t seed);
 int nextRandom();

@@ -1,4 +1,30 @@
-// One frame of the game, drawn on the main thread.
+// One frame of the game, drawn on the main thread. The frame copies what it
+// draws into a snapshot under gameMutex and draws from the copy without it;
+// the tick never waits on GL.
 #pragma once
+
+#include <cstdint>
+
+// What a frame draws, taken in one piece so it never mixes two ticks.
+struct FrameSnapshot {
+    std::int16_t board[4][4];
+    std::int16_t sliding;
+    std::int16_t slidingTile;
+    float slidePosX, slidePosY;
+    std::int16_t solved;
+    float spinAngle;
+    float swayAngleX, swayAngleY;
+    float fadeAlpha;
+    float trayOffsetX, trayOffsetY;
+    std::int16_t newPuzzleRequested;
+};
+
+// Copies the drawn fields of gameState under gameMutex.
+FrameSnapshot takeFrameSnapshot();
+
+// The new-puzzle hand-shake, once the tick has asked for the next puzzle at the
+// half turn: newPuzzleBusy holds the spin while startNewPuzzle runs, then the
+// new picture fades in. Main thread; the caller must not hold gameMutex.
+void startRequestedPuzzle();
 
 void renderScene();

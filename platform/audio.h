@@ -1,0 +1,41 @@
+// The audio output the game's sounds go through: open the default device,
+// load whole sound files (WAV, MP3) into samples, play a sample with a pan.
+// The real one sits on SDL2_mixer (audio_sdl.cpp); tests may put a recording
+// one in its place. Nothing here includes SDL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// A loaded sample; 0 is no sample, and playing it does nothing.
+using SampleHandle = std::uint32_t;
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+
+    // Opens and starts the default output device at `rate` samples per second.
+    // False when there is no device (no sound server); later loads then give 0.
+    virtual bool open(int rate) = 0;
+    // Reads and decodes the whole file. Each sample plays at most once at a
+    // time: playing it again restarts it. 0 when the file is missing or unreadable.
+    virtual SampleHandle loadSample(const char* path, std::uint32_t maxPlaybacks,
+                                    std::uint32_t flags) = 0;
+    // Replaces one 32-bit word of a sample's default settings record. The words
+    // the game sets have no audible effect on this output.
+    virtual void setSampleInfoWord(SampleHandle sample, int word, float value) = 0;
+    // Starts a playback and returns at once; never waits on the device.
+    // frequency, volume (0..100) and loop take -1 for the sample's default (its
+    // own rate, full volume, once); pan runs from -100 (left) to 100 (right).
+    virtual void play(SampleHandle sample, std::uint32_t start, int frequency, int volume,
+                      int pan, std::int32_t loop) = 0;
+    // Stops everything and closes the device. The game itself never calls it.
+    virtual void close() = 0;
+};
+
+// The SDL2_mixer output: one mixer channel per sample.
+std::unique_ptr<AudioOutput> createMixerAudioOutput();
+
+}  // namespace platform
