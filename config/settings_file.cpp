@@ -1,0 +1,71 @@
+#include "config/settings_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace config {
+namespace {
+
+std::int32_t readLittleEndian32(const char* bytes) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+void appendLittleEndian32(QByteArray& out, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+}
+
+}  // namespace
+
+bool readSettingsFile(const QString& path, SettingsValues& values) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Only the first 13 bytes count; anything after them is ignored.
+    const QByteArray bytes = file.read(kSettingsFileSize);
+    if (bytes.size() >= 1) {
+        values.useSound = static_cast<unsigned char>(bytes[0]);
+    }
+    // A field the file holds only part of keeps its old value, as if missing.
+    std::int32_t* const fields[] = {&values.resolutionIndex, &values.depthIndex,
+                                    &values.refreshIndex};
+    for (int field = 0; field < 3; ++field) {
+        const int offset = 1 + 4 * field;
+        if (bytes.size() >= offset + 4) {
+            *fields[field] = readLittleEndian32(bytes.constData() + offset);
+        }
+    }
+    return true;
+}
+
+QByteArray encodeSettings(const SettingsValues& values) {
+    QByteArray out;
+    out.reserve(kSettingsFileSize);
+    out.append(static_cast<char>(values.useSound & 0xFF));
+    appendLittleEndian32(out, values.resolutionIndex);
+    appendLittleEndian32(out, values.depthIndex);
+    appendLittleEndian32(out, values.refreshIndex);
+    return out;
+}
+
+bool writeSettingsFile(const QString& path, const SettingsValues& values) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray bytes = encodeSettings(values);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace config
