@@ -71,6 +71,19 @@ QString objectNameFor(const TemplateControl& control) {
     return QStringLiteral("static:") + QString::fromLatin1(control.text);
 }
 
+// One Tab stop per radio group, at its chosen button, or at its first button
+// when none is chosen; arrow keys move within the group.
+void updateTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    if (!stop && !buttons.isEmpty()) {
+        stop = buttons.first();
+    }
+    for (QAbstractButton* button : buttons) {
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
 void showInGroup(QButtonGroup* group, int position) {
     // An exclusive group refuses to clear its last checked button, so clear
     // them all with exclusivity off; a position outside the group checks none.
@@ -79,6 +92,7 @@ void showInGroup(QButtonGroup* group, int position) {
         button->setChecked(group->id(button) == position);
     }
     group->setExclusive(true);
+    updateTabStop(group);
 }
 
 }  // namespace
@@ -165,6 +179,10 @@ void ConfigDialog::createControls() {
         widget->setObjectName(objectNameFor(control));
         widget->setGeometry(
             mapDialogRect(QRect(control.x, control.y, control.width, control.height)));
+    }
+
+    for (QButtonGroup* group : {resolutionGroup_, depthGroup_, refreshGroup_}) {
+        connect(group, &QButtonGroup::idToggled, this, [group] { updateTabStop(group); });
     }
 
     auto connectPreset = [this](int id, SettingsValues preset) {

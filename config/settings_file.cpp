@@ -57,7 +57,9 @@ QByteArray encodeSettings(const SettingsValues& values) {
 
 bool writeSettingsFile(const QString& path, const SettingsValues& values) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so a failing write is seen here: a buffered one fails only
+    // in the flush at commit, which would then rename a short file over the old.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     const QByteArray bytes = encodeSettings(values);

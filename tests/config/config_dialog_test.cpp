@@ -1,0 +1,437 @@
+// Drives the real settings dialog with Qt Test: clicks, keys and the bytes it
+// leaves in "ZEK.cfg". Each case runs in a fresh temporary working folder.
+#include <sys/resource.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+
+#include "config/config_dialog.h"
+
+using config::ConfigDialog;
+
+namespace {
+
+const QString kFile = QStringLiteral("ZEK.cfg");
+
+// Builds file contents from the sound byte and three little-endian indices.
+QByteArray settingsBytes(int sound, qint32 resolution, qint32 depth, qint32 refresh) {
+    QByteArray out(1, static_cast<char>(sound));
+    for (qint32 value : {resolution, depth, refresh}) {
+        const auto bits = static_cast<quint32>(value);
+        for (int i = 0; i < 4; ++i) out.append(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QWidget* control(ConfigDialog& dialog, int id) {
+    return dialog.findChild<QWidget*>(QStringLiteral("control%1").arg(id));
+}
+
+// The part of a control that is actually painted: for radio buttons and the
+// check box the indicator and the text, centred in the control; otherwise the
+// whole control.
+QRect paintedRect(QWidget* widget) {
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    if (!button || (!radio && !qobject_cast<QCheckBox*>(widget))) return widget->geometry();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect indicator = widget->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, widget);
+    const QRect text = widget->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect, &option, widget);
+    return (indicator | text).translated(widget->pos());
+}
+
+struct ExpectedControl {
+    const char* type;
+    const char* text;
+    int x, y, width, height;
+};
+
+// The dialog's controls in order, with their dialog-unit rectangles.
+const ExpectedControl kExpectedControls[] = {
+    {"QPushButton", "OK", 50, 180, 50, 14},
+    {"QPushButton", "Cancel", 104, 180, 50, 14},
+    {"QGroupBox", "Resolution", 7, 7, 74, 100},
+    {"QRadioButton", "640x480", 15, 18, 62, 15},
+    {"QRadioButton", "800x600", 15, 32, 62, 15},
+    {"QRadioButton", "1024x768", 15, 46, 62, 15},
+    {"QRadioButton", "1152x864", 15, 60, 62, 15},
+    {"QRadioButton", "1280x1024", 15, 74, 62, 15},
+    {"QRadioButton", "1600x1200", 15, 88, 62, 15},
+    {"QCheckBox", "Use Sound", 7, 115, 54, 13},
+    {"QGroupBox", "Bit Depth", 87, 7, 44, 40},
+    {"QRadioButton", "16", 93, 18, 26, 13},
+    {"QRadioButton", "32", 93, 31, 26, 13},
+    {"QGroupBox", "Refresh Rate", 137, 7, 57, 118},
+    {"QRadioButton", "60", 146, 31, 36, 13},
+    {"QRadioButton", "70", 146, 44, 36, 13},
+    {"QRadioButton", "72", 146, 57, 36, 13},
+    {"QRadioButton", "75", 146, 70, 36, 13},
+    {"QRadioButton", "85", 146, 83, 36, 13},
+    {"QRadioButton", "100", 146, 96, 36, 13},
+    {"QRadioButton", "120", 146, 109, 36, 13},
+    {"QRadioButton", "Default", 146, 18, 41, 9},
+    {"QPushButton", "Compatability", 7, 148, 55, 16},
+    {"QPushButton", "Default", 73, 148, 55, 16},
+    {"QPushButton", "Perferred", 139, 148, 55, 16},
+    {"QLabel", "preconfigured option settings", 44, 133, 112, 11},
+};
+
+QString textOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) return box->title();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    return {};
+}
+
+}  // namespace
+
+class ConfigDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void behaviour_data();
+    void behaviour();
+    void loadShowsFile_data();
+    void loadShowsFile();
+    void failedWriteKeepsOldFile();
+    void unwritablePathStillCloses();
+    void keyboardReachesEveryGroup();
+    void arrowKeysChooseWithinGroup();
+    void controlsInTemplateOrder();
+    void controlsDoNotOverlapAndTextsFit();
+    void iconHasBothSizes();
+
+private:
+    QTemporaryDir* folder_ = nullptr;
+    QString previousFolder_;
+};
+
+void ConfigDialogTest::init() {
+    previousFolder_ = QDir::currentPath();
+    folder_ = new QTemporaryDir;
+    QVERIFY(folder_->isValid());
+    QVERIFY(QDir::setCurrent(folder_->path()));
+}
+
+void ConfigDialogTest::cleanup() {
+    QDir::setCurrent(previousFolder_);
+    delete folder_;
+    folder_ = nullptr;
+}
+
+// Steps: "click <id>" clicks a control, "key <Return|Escape>" presses a key in
+// the dialog, "close" uses the close box.
+void ConfigDialogTest::behaviour_data() {
+    QTest::addColumn<QByteArray>("fileBefore");  // null: no file
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QByteArray>("fileAfter");  // null: no file
+
+    const QByteArray none;
+    const QByteArray defaults = settingsBytes(1, 2, 1, 3);
+    const QByteArray stored = settingsBytes(0, 5, 0, 6);
+
+    QTest::newRow("no file, OK") << none << QStringList{"click 1"} << true
+                                 << QByteArray::fromHex("01020000000100000003000000");
+    QTest::newRow("no file, Enter") << none << QStringList{"key Return"} << true << defaults;
+    QTest::newRow("Compatability") << none << QStringList{"click 1017", "click 1"} << true
+                                   << QByteArray::fromHex("01000000000000000007000000");
+    QTest::newRow("Perferred") << stored << QStringList{"click 1019", "click 1"} << true
+                               << settingsBytes(1, 2, 1, 5);
+    QTest::newRow("Default preset undoes a change")
+        << stored << QStringList{"click 1017", "click 1018", "click 1"} << true << defaults;
+    QTest::newRow("refresh Default is position 7")
+        << none << QStringList{"click 1016", "click 1"} << true << settingsBytes(1, 2, 1, 7);
+    QTest::newRow("each group chosen by hand")
+        << none << QStringList{"click 1005", "click 1007", "click 1015", "click 1"} << true
+        << settingsBytes(1, 5, 0, 6);
+    QTest::newRow("clearing Use Sound") << none << QStringList{"click 1006", "click 1"} << true
+                                        << settingsBytes(0, 2, 1, 3);
+    QTest::newRow("ticking Use Sound") << stored << QStringList{"click 1006", "click 1"} << true
+                                       << settingsBytes(1, 5, 0, 6);
+    QTest::newRow("Cancel after changes, no file")
+        << none << QStringList{"click 1017", "click 1006", "click 2"} << false << none;
+    QTest::newRow("Cancel after changes keeps file")
+        << stored << QStringList{"click 1019", "click 1001", "click 2"} << false << stored;
+    QTest::newRow("Escape writes nothing")
+        << stored << QStringList{"click 1017", "key Escape"} << false << stored;
+    QTest::newRow("close box writes nothing")
+        << none << QStringList{"click 1019", "close"} << false << none;
+    QTest::newRow("resolution 9 left unchosen writes -1")
+        << settingsBytes(1, 9, 0, 6) << QStringList{"click 1"} << true
+        << QByteArray::fromHex("01FFFFFFFF0000000006000000");
+    QTest::newRow("resolution 9 then chosen")
+        << settingsBytes(1, 9, 0, 6) << QStringList{"click 1001", "click 1"} << true
+        << settingsBytes(1, 1, 0, 6);
+    QTest::newRow("every index out of range")
+        << settingsBytes(1, -1, 2, 8) << QStringList{"click 1"} << true
+        << settingsBytes(1, -1, -1, -1);
+    QTest::newRow("one-byte file keeps the rest default")
+        << QByteArray::fromHex("00") << QStringList{"click 1"} << true << settingsBytes(0, 2, 1, 3);
+    QTest::newRow("field cut short keeps its default")
+        << QByteArray::fromHex("01040000000000") << QStringList{"click 1"} << true
+        << settingsBytes(1, 4, 1, 3);
+    QTest::newRow("empty file") << QByteArray("") << QStringList{"click 1"} << true << defaults;
+    QTest::newRow("longer file written back as 13 bytes")
+        << settingsBytes(1, 3, 0, 4) + QByteArray("trailing") << QStringList{"click 1"} << true
+        << settingsBytes(1, 3, 0, 4);
+    QTest::newRow("sound byte 2 means off")
+        << settingsBytes(2, 2, 1, 3) << QStringList{"click 1"} << true << settingsBytes(0, 2, 1, 3);
+}
+
+void ConfigDialogTest::behaviour() {
+    QFETCH(QByteArray, fileBefore);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, accepted);
+    QFETCH(QByteArray, fileAfter);
+
+    if (!fileBefore.isNull()) writeFile(kFile, fileBefore);
+
+    ConfigDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (const QString& step : steps) {
+        QVERIFY2(dialog.isVisible(), qPrintable("closed before: " + step));
+        const QStringList words = step.split(' ');
+        if (words[0] == "click") {
+            QWidget* target = control(dialog, words[1].toInt());
+            QVERIFY(target);
+            // On the indicator or the button's face, where a player would click.
+            const bool pushButton = qobject_cast<QPushButton*>(target) != nullptr;
+            const QPoint at = pushButton ? target->rect().center()
+                                         : QPoint(paintedRect(target).height() / 2,
+                                                  target->height() / 2);
+            QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        } else if (words[0] == "key") {
+            QTest::keyClick(QApplication::focusWidget(),
+                            words[1] == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+        } else if (words[0] == "close") {
+            QVERIFY(dialog.close());
+        }
+    }
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+    QCOMPARE(QFile::exists(kFile), !fileAfter.isNull());
+    QCOMPARE(readAll(kFile).toHex(' '), fileAfter.toHex(' '));
+    // Nothing but the settings file is left behind.
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::NoDotAndDotDot).size(),
+             fileAfter.isNull() ? 0 : 1);
+}
+
+void ConfigDialogTest::loadShowsFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("soundTicked");
+    QTest::addColumn<QList<int>>("checkedRadios");
+
+    QTest::newRow("no file") << QByteArray() << true << QList<int>{1002, 1008, 1012};
+    QTest::newRow("every field") << settingsBytes(0, 5, 0, 6) << false
+                                 << QList<int>{1005, 1007, 1015};
+    QTest::newRow("refresh 7 is the top button")
+        << settingsBytes(1, 0, 0, 7) << true << QList<int>{1000, 1007, 1016};
+    QTest::newRow("resolution 9 selects none")
+        << settingsBytes(1, 9, 1, 3) << true << QList<int>{1008, 1012};
+    QTest::newRow("all out of range") << settingsBytes(1, -1, 2, 8) << true << QList<int>{};
+    QTest::newRow("sound byte only") << QByteArray::fromHex("00") << false
+                                     << QList<int>{1002, 1008, 1012};
+}
+
+void ConfigDialogTest::loadShowsFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, soundTicked);
+    QFETCH(QList<int>, checkedRadios);
+
+    if (!file.isNull()) writeFile(kFile, file);
+    ConfigDialog dialog;
+    QCOMPARE(qobject_cast<QCheckBox*>(control(dialog, config::kIdUseSound))->isChecked(),
+             soundTicked);
+    QList<int> checked;
+    for (int id = 1000; id <= 1016; ++id) {
+        auto* radio = qobject_cast<QRadioButton*>(control(dialog, id));
+        if (radio && radio->isChecked()) checked.append(id);
+    }
+    QCOMPARE(checked, checkedRadios);
+    QCOMPARE(readAll(kFile), file);  // opening the dialog writes nothing
+}
+
+// A write that fails part-way (here: no file may grow past 0 bytes) must not
+// touch the old file; the dialog closes all the same and leaves no debris.
+void ConfigDialogTest::failedWriteKeepsOldFile() {
+    const QByteArray stored = settingsBytes(0, 5, 0, 6);
+    writeFile(kFile, stored);
+
+    ConfigDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::mouseClick(control(dialog, config::kIdPresetCompatibility), Qt::LeftButton);
+
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = previous;
+    none.rlim_cur = 0;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+    QTest::mouseClick(control(dialog, config::kIdOk), Qt::LeftButton);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.lastWriteSucceeded());
+    QCOMPARE(readAll(kFile).toHex(' '), stored.toHex(' '));
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::NoDotAndDotDot),
+             QStringList{kFile});
+}
+
+// A folder in the settings file's place: the dialog shows the defaults, OK
+// closes it without a word, and the folder is left alone.
+void ConfigDialogTest::unwritablePathStillCloses() {
+    QVERIFY(QDir::current().mkdir(kFile));
+    ConfigDialog dialog;
+    QCOMPARE(dialog.values(), ConfigDialog::defaultPreset());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::mouseClick(control(dialog, config::kIdOk), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog.lastWriteSucceeded());
+    QVERIFY(QFileInfo(kFile).isDir());
+}
+
+// Tab stops in template order; each radio group is one stop, at its chosen button.
+void ConfigDialogTest::keyboardReachesEveryGroup() {
+    ConfigDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    const QStringList expected{"control1",    "control2",    "control1002", "control1006",
+                               "control1008", "control1012", "control1017", "control1018",
+                               "control1019", "control1"};
+    QCOMPARE(visited, expected);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1019"));
+}
+
+// Arrow keys move the choice through a group by where the buttons stand: up
+// from "60" reaches the refresh "Default" drawn above it.
+void ConfigDialogTest::arrowKeysChooseWithinGroup() {
+    ConfigDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    control(dialog, 1002)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    control(dialog, 1012)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1016"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter is OK
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(readAll(kFile).toHex(' '), settingsBytes(1, 4, 1, 7).toHex(' '));
+}
+
+void ConfigDialogTest::controlsInTemplateOrder() {
+    ConfigDialog dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("ZEKConfig"));
+    QCOMPARE(dialog.size(), dialog.mapDialogRect(QRect(0, 0, 201, 201)).size());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), int(std::size(kExpectedControls)));
+    for (int i = 0; i < controls.size(); ++i) {
+        const ExpectedControl& expected = kExpectedControls[i];
+        QWidget* widget = controls[i];
+        QCOMPARE(widget->metaObject()->className(), expected.type);
+        QCOMPARE(textOf(widget), QString::fromLatin1(expected.text));
+        QCOMPARE(widget->geometry(),
+                 dialog.mapDialogRect(
+                     QRect(expected.x, expected.y, expected.width, expected.height)));
+    }
+    auto* ok = qobject_cast<QPushButton*>(controls[0]);
+    QVERIFY(ok->isDefault());
+    // The units follow the 8-point font, near 1.5 by 1.625 pixels a unit.
+    const QRect hundred = dialog.mapDialogRect(QRect(0, 0, 100, 100));
+    QVERIFY2(hundred.width() >= 130 && hundred.width() <= 200, qPrintable(QString::number(hundred.width())));
+    QVERIFY2(hundred.height() >= 140 && hundred.height() <= 210, qPrintable(QString::number(hundred.height())));
+}
+
+void ConfigDialogTest::controlsDoNotOverlapAndTextsFit() {
+    ConfigDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(controls.size(), 26);
+    for (QWidget* widget : controls) {
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+        QVERIFY2(dialog.rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+        // The text is drawn whole inside its control.
+        const QRect painted = paintedRect(widget);
+        const int textWidth = widget->fontMetrics().horizontalAdvance(textOf(widget));
+        QVERIFY2(painted.width() >= textWidth && widget->geometry().contains(painted),
+                 qPrintable(widget->objectName() + " text does not fit"));
+    }
+    for (int i = 0; i < controls.size(); ++i) {
+        for (int j = i + 1; j < controls.size(); ++j) {
+            const QRect a = paintedRect(controls[i]);
+            const QRect b = paintedRect(controls[j]);
+            if (!a.intersects(b)) continue;
+            // A group box holding a control is no overlap.
+            const bool contained =
+                (qobject_cast<QGroupBox*>(controls[i]) && controls[i]->geometry().contains(b)) ||
+                (qobject_cast<QGroupBox*>(controls[j]) && controls[j]->geometry().contains(a));
+            QVERIFY2(contained, qPrintable(controls[i]->objectName() + " overlaps " +
+                                           controls[j]->objectName()));
+        }
+    }
+}
+
+void ConfigDialogTest::iconHasBothSizes() {
+    ConfigDialog dialog;
+    const QIcon icon = dialog.windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QVERIFY(sizes.contains(QSize(16, 16)));
+    QVERIFY(sizes.contains(QSize(32, 32)));
+    for (int size : {16, 32}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QSet<QRgb> colours;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() >= 5 && colours.size() <= 16, qPrintable(QString::number(colours.size())));
+    }
+}
+
+QTEST_MAIN(ConfigDialogTest)
+#include "config_dialog_test.moc"
