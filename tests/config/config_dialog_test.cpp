@@ -66,6 +66,14 @@ QRect paintedRect(QWidget* widget) {
     return (indicator | text).translated(widget->pos());
 }
 
+// Shows the dialog and gives it the keyboard focus; with no window manager
+// (a bare X server) the window does not take it by itself.
+bool showActive(ConfigDialog& dialog) {
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
 struct ExpectedControl {
     const char* type;
     const char* text;
@@ -217,8 +225,7 @@ void ConfigDialogTest::behaviour() {
     if (!fileBefore.isNull()) writeFile(kFile, fileBefore);
 
     ConfigDialog dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(dialog));
     for (const QString& step : steps) {
         QVERIFY2(dialog.isVisible(), qPrintable("closed before: " + step));
         const QStringList words = step.split(' ');
@@ -290,8 +297,7 @@ void ConfigDialogTest::failedWriteKeepsOldFile() {
     writeFile(kFile, stored);
 
     ConfigDialog dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(dialog));
     QTest::mouseClick(control(dialog, config::kIdPresetCompatibility), Qt::LeftButton);
 
     rlimit previous{};
@@ -318,8 +324,7 @@ void ConfigDialogTest::unwritablePathStillCloses() {
     QVERIFY(QDir::current().mkdir(kFile));
     ConfigDialog dialog;
     QCOMPARE(dialog.values(), ConfigDialog::defaultPreset());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(dialog));
     QTest::mouseClick(control(dialog, config::kIdOk), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QVERIFY(!dialog.lastWriteSucceeded());
@@ -329,8 +334,7 @@ void ConfigDialogTest::unwritablePathStillCloses() {
 // Tab stops in template order; each radio group is one stop, at its chosen button.
 void ConfigDialogTest::keyboardReachesEveryGroup() {
     ConfigDialog dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(dialog));
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 9; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -349,8 +353,7 @@ void ConfigDialogTest::keyboardReachesEveryGroup() {
 // from "60" reaches the refresh "Default" drawn above it.
 void ConfigDialogTest::arrowKeysChooseWithinGroup() {
     ConfigDialog dialog;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(showActive(dialog));
     control(dialog, 1002)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
