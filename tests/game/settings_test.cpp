@@ -1,0 +1,177 @@
+// The settings file "ZEK.cfg" as the game reads it, and the mode tables.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/display.h"
+
+namespace {
+
+std::vector<std::uint8_t> settingsBytes(std::uint8_t sound, std::int32_t resolution, std::int32_t depth,
+                                        std::int32_t refresh) {
+    std::vector<std::uint8_t> bytes{sound};
+    for (std::int32_t field : {resolution, depth, refresh}) {
+        const auto value = static_cast<std::uint32_t>(field);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    return bytes;
+}
+
+struct ModeCase {
+    const char* name;
+    std::int32_t resolution, depth, refresh;
+    int width, height, colorBits, refreshRate;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+class ModeTable : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTable, MapsIndicesOrFallsBack) {
+    const ModeCase& c = GetParam();
+    const auto bytes = settingsBytes(1, c.resolution, c.depth, c.refresh);
+    const DisplayMode mode = displayModeFor(parseDisplaySettings(bytes.data(), bytes.size()));
+    EXPECT_EQ(mode.width, c.width);
+    EXPECT_EQ(mode.height, c.height);
+    EXPECT_EQ(mode.colorBits, c.colorBits);
+    EXPECT_EQ(mode.refreshRate, c.refreshRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ModeTable,
+    testing::Values(
+        ModeCase{"res0", 0, 1, 3, 640, 480, 32, 75}, ModeCase{"res1", 1, 1, 3, 800, 600, 32, 75},
+        ModeCase{"res2", 2, 1, 3, 1024, 768, 32, 75}, ModeCase{"res3", 3, 1, 3, 1152, 864, 32, 75},
+        ModeCase{"res4", 4, 1, 3, 1280, 1024, 32, 75}, ModeCase{"res5", 5, 1, 3, 1600, 1200, 32, 75},
+        ModeCase{"res6Fallback", 6, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"res9Fallback", 9, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"resMinus1Fallback", -1, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"resHugeFallback", 0x7fffffff, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"depth0", 2, 0, 3, 1024, 768, 16, 75}, ModeCase{"depth1", 2, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"depth2Fallback", 2, 2, 3, 1024, 768, 32, 75},
+        ModeCase{"depthMinus1Fallback", 2, -1, 3, 1024, 768, 32, 75},
+        ModeCase{"refresh0", 2, 1, 0, 1024, 768, 32, 60}, ModeCase{"refresh1", 2, 1, 1, 1024, 768, 32, 70},
+        ModeCase{"refresh2", 2, 1, 2, 1024, 768, 32, 72}, ModeCase{"refresh3", 2, 1, 3, 1024, 768, 32, 75},
+        ModeCase{"refresh4", 2, 1, 4, 1024, 768, 32, 85}, ModeCase{"refresh5", 2, 1, 5, 1024, 768, 32, 100},
+        ModeCase{"refresh6", 2, 1, 6, 1024, 768, 32, 120},
+        ModeCase{"refresh7DisplaysOwnRate", 2, 1, 7, 1024, 768, 32, 0},
+        ModeCase{"refresh8Fallback", 2, 1, 8, 1024, 768, 32, 75},
+        ModeCase{"refreshMinus1Fallback", 2, 1, -1, 1024, 768, 32, 75},
+        ModeCase{"largest16Bit120", 5, 0, 6, 1600, 1200, 16, 120}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+TEST(Settings, FieldsAreLittleEndianAtOddOffsets) {
+    const std::vector<std::uint8_t> bytes{0x02, 0x04, 0x03, 0x02, 0x01, 0xff, 0xff, 0xff, 0xff, 0x07, 0, 0, 0};
+    const DisplaySettings settings = parseDisplaySettings(bytes.data(), bytes.size());
+    EXPECT_EQ(settings.useSound, 2);
+    EXPECT_EQ(settings.resolutionIndex, 0x01020304);
+    EXPECT_EQ(settings.depthIndex, -1);
+    EXPECT_EQ(settings.refreshIndex, 7);
+}
+
+// A short file: every field it does not hold whole takes what a missing file gives.
+struct ShortCase {
+    std::size_t length;
+    std::uint8_t sound;
+    std::int32_t resolution, depth, refresh;
+};
+
+void PrintTo(const ShortCase& c, std::ostream* out) { *out << c.length << " bytes"; }
+
+class ShortFile : public testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortFile, MissingFieldsTakeTheDefaults) {
+    const ShortCase& c = GetParam();
+    const auto bytes = settingsBytes(0, 5, 0, 6);
+    const DisplaySettings settings = parseDisplaySettings(bytes.data(), c.length);
+    EXPECT_EQ(settings.useSound, c.sound);
+    EXPECT_EQ(settings.resolutionIndex, c.resolution);
+    EXPECT_EQ(settings.depthIndex, c.depth);
+    EXPECT_EQ(settings.refreshIndex, c.refresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ShortFile,
+                         testing::Values(ShortCase{0, 1, 2, 1, 3}, ShortCase{1, 0, 2, 1, 3},
+                                         ShortCase{4, 0, 2, 1, 3}, ShortCase{5, 0, 5, 1, 3},
+                                         ShortCase{8, 0, 5, 1, 3}, ShortCase{9, 0, 5, 0, 3},
+                                         ShortCase{12, 0, 5, 0, 3}, ShortCase{13, 0, 5, 0, 6}));
+
+// The file on disk, in a folder of its own.
+class SettingsFile : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmere-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        path_ = folder_ / "ZEK.cfg";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void write(const std::vector<std::uint8_t>& bytes) {
+        std::FILE* file = std::fopen(path_.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};
+
+TEST_F(SettingsFile, MissingFileIsReportedAndLeavesSettingsAlone) {
+    DisplaySettings settings;
+    settings.useSound = 7;
+    EXPECT_FALSE(readDisplaySettings(path_.c_str(), settings));
+    EXPECT_EQ(settings.useSound, 7);
+}
+
+TEST_F(SettingsFile, ReadsTheDocumentedExample) {
+    write({1, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0});
+    DisplaySettings settings;
+    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
+    const DisplayMode mode = displayModeFor(settings);
+    EXPECT_EQ(settings.useSound, 1);
+    EXPECT_EQ(mode.width, 1600);
+    EXPECT_EQ(mode.height, 1200);
+    EXPECT_EQ(mode.colorBits, 16);
+    EXPECT_EQ(mode.refreshRate, 120);
+}
+
+TEST_F(SettingsFile, EmptyFileGivesTheDefaults) {
+    write({});
+    DisplaySettings settings;
+    settings.resolutionIndex = 4;
+    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
+    EXPECT_EQ(settings.useSound, 1);
+    EXPECT_EQ(settings.resolutionIndex, 2);
+    EXPECT_EQ(settings.depthIndex, 1);
+    EXPECT_EQ(settings.refreshIndex, 3);
+}
+
+TEST_F(SettingsFile, LongFileIsReadOnlyForItsFirstThirteenBytes) {
+    auto bytes = settingsBytes(0, 0, 0, 0);
+    bytes.resize(4096, 0xAB);
+    write(bytes);
+    DisplaySettings settings;
+    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
+    EXPECT_EQ(settings.useSound, 0);
+    EXPECT_EQ(settings.resolutionIndex, 0);
+    EXPECT_EQ(settings.depthIndex, 0);
+    EXPECT_EQ(settings.refreshIndex, 0);
+}
+
+TEST_F(SettingsFile, AFolderInPlaceOfTheFileGivesTheDefaults) {
+    // fopen succeeds on a folder here but every read fails: nothing is read, nothing crashes.
+    std::filesystem::create_directory(path_);
+    DisplaySettings settings;
+    if (readDisplaySettings(path_.c_str(), settings)) {
+        EXPECT_EQ(settings.useSound, 1);
+        EXPECT_EQ(settings.resolutionIndex, 2);
+    }
+}
+
+}  // namespace
