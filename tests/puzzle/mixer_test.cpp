@@ -1,0 +1,137 @@
+// The real audio output: SDL2_mixer on SDL's disk audio driver, which writes
+// what would reach the speakers to a file as raw interleaved samples. The
+// game's own sounds are loaded from the run folder, the way the game does.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "puzzle_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChannelEnergy {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetSound();
+        original_ = fs::current_path();
+        folder_ = fs::temp_directory_path() /
+                  ("quillmere-mixer-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+        if (!fs::exists(fs::path(QUILLMERE_RUN_DIR) / "data/sound/sample.wav")) {
+            GTEST_SKIP() << "the game's sounds have not been built";
+        }
+        // The game finds its sounds relative to the working directory.
+        fs::current_path(QUILLMERE_RUN_DIR);
+        soundEnabled = true;
+    }
+    void TearDown() override {
+        resetSound();
+        soundEnabled = false;
+        fs::current_path(original_);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    // Starts the sounds with their output going to `file`.
+    void startSoundInto(const fs::path& file) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        startSound();
+    }
+
+    // Plays the click at `pan`, lets it run out, closes the device and sums
+    // the energy that reached each side.
+    ChannelEnergy clickEnergy(int pan) {
+        const fs::path file = folder_ / ("pan" + std::to_string(pan) + ".raw");
+        startSoundInto(file);
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 1) << "no device opened";
+        EXPECT_EQ(format, AUDIO_S16SYS);
+        EXPECT_EQ(channels, 2);
+        playSound(kClickSound, 0, -1, -1, static_cast<std::int16_t>(pan), kDefaultLoop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        resetSound();  // closes the device, so the file is complete
+
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        ChannelEnergy energy;
+        const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data());
+        const size_t count = bytes.size() / sizeof(std::int16_t);
+        for (size_t i = 0; i + 1 < count; i += 2) {
+            energy.left += double(samples[i]) * samples[i];
+            energy.right += double(samples[i + 1]) * samples[i + 1];
+        }
+        return energy;
+    }
+
+    fs::path original_;
+    fs::path folder_;
+};
+
+TEST_F(MixerTest, TheGamesOwnWavAndMp3FilesAllLoad) {
+    startSoundInto(folder_ / "load.raw");
+    ASSERT_EQ(soundBank.count, 4);
+    for (int n = 0; n < 4; ++n) EXPECT_NE(soundBank.entries[n], 0u) << "sound " << n;
+}
+
+TEST_F(MixerTest, ClickPannedSixtyIsLouderOnTheRight) {
+    const ChannelEnergy energy = clickEnergy(60);
+    ASSERT_GT(energy.right, 0.0) << "nothing was heard";
+    // The left gain is 40 % of the right: its energy about a sixth.
+    EXPECT_NEAR(energy.left / energy.right, 0.16, 0.03);
+}
+
+TEST_F(MixerTest, ClickPannedZeroIsCentred) {
+    const ChannelEnergy energy = clickEnergy(0);
+    ASSERT_GT(energy.right, 0.0) << "nothing was heard";
+    EXPECT_NEAR(energy.left / energy.right, 1.0, 0.01);
+}
+
+TEST_F(MixerTest, ClickPannedFullyLeftIsHeardOnlyOnTheLeft) {
+    const ChannelEnergy energy = clickEnergy(-150);  // clamped to -100
+    ASSERT_GT(energy.left, 0.0) << "nothing was heard";
+    EXPECT_EQ(energy.right, 0.0);
+}
+
+TEST_F(MixerTest, PlayingASampleAgainRestartsItInsteadOfLayering) {
+    startSoundInto(folder_ / "restart.raw");
+    playSound(1, 0, -1, -1, 0, kDefaultLoop);
+    playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
+    playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
+    EXPECT_EQ(Mix_Playing(-1), 2) << "one click and one voice";
+}
+
+TEST_F(MixerTest, NoAudioDeviceMeansSilenceWithoutAWord) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    startSound();
+    for (std::uint32_t n = 0; n < 4; ++n) playSound(n, 0, -1, -1, 0, kDefaultLoop);
+    const std::string said = testing::internal::GetCapturedStderr() +
+                             testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(soundBank.count, 4) << "the numbers stay as they are";
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(soundBank.entries[n], 0u);
+}
+
+}  // namespace
