@@ -115,6 +115,13 @@ void initTickState() {
     s.trayOffsetY = -1.0f;
 }
 
+void landSlideSilently() {
+    GameState& s = gameState;
+    if (s.sliding != 1) return;
+    s.board[s.slideTargetX][s.slideTargetY] = s.slidingTile;
+    s.sliding = 0;
+}
+
 void gameTick() {
     std::lock_guard lock(gameMutex);
     GameState& s = gameState;

@@ -18,3 +18,7 @@ constexpr float kFadeSpeed = 0.0025f;
 void initTickState();
 // One tick. Takes gameMutex for its whole run.
 void gameTick();
+// Puts a gliding tile straight into its landing cell, without the click or the
+// solved check, so that the board holds one gap and every tile again (before
+// the game is saved, with the tick stopped). Does nothing when no tile glides.
+void landSlideSilently();

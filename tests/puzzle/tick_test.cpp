@@ -112,6 +112,23 @@ TEST_F(TickTest, LastMoveClicksAndThenAVoiceCheers) {
     EXPECT_EQ(plays[1].pan, 0);
 }
 
+TEST_F(TickTest, GlidingTileLandsSilentlyBeforeTheGameIsSaved) {
+    landSlideSilently();  // nothing glides: nothing changes
+    EXPECT_EQ(gameState.board[3][3], -1);
+
+    moveGapTo(1, 2);
+    press(VK_DOWN);
+    for (int i = 0; i < 5; ++i) gameTick();
+    ASSERT_EQ(gameState.sliding, 1);
+    const std::int16_t tile = gameState.slidingTile;
+    landSlideSilently();
+    EXPECT_EQ(gameState.sliding, 0);
+    EXPECT_EQ(gameState.board[1][2], tile);
+    EXPECT_EQ(gameState.board[1][1], -1);
+    EXPECT_EQ(gameState.blankY, 1);
+    EXPECT_TRUE(audio.plays().empty());
+}
+
 // Runs a whole spin from Enter on a solved board. With `render` the main
 // thread's hand-shake answers the request at once, otherwise (a minimised
 // window) it never runs during the spin.
