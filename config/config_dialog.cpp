@@ -108,8 +108,7 @@ ConfigDialog::ConfigDialog(QWidget* parent) : QDialog(parent) {
     // Base units from the font: the average width of the letters (rounded the
     // way dialog units round it) and the font's height.
     const QFontMetrics metrics(dialogFont);
-    const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     horizontalBase_ = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
     verticalBase_ = metrics.height();
 
@@ -192,8 +191,8 @@ void ConfigDialog::createControls() {
     connectPreset(kIdPresetCompatibility, compatibilityPreset());
     connectPreset(kIdPresetDefault, defaultPreset());
     connectPreset(kIdPresetPreferred, preferredPreset());
-    connect(findChild<QPushButton*>(QStringLiteral("control%1").arg(kIdOk)),
-            &QPushButton::clicked, this, &ConfigDialog::accept);
+    connect(findChild<QPushButton*>(QStringLiteral("control%1").arg(kIdOk)), &QPushButton::clicked,
+            this, &ConfigDialog::accept);
     connect(findChild<QPushButton*>(QStringLiteral("control%1").arg(kIdCancel)),
             &QPushButton::clicked, this, &ConfigDialog::reject);
 }

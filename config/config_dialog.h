@@ -25,8 +25,8 @@ enum ControlId : int {
     kIdCancel = 2,
     kIdResolutionFirst = 1000,  // 1000..1005
     kIdUseSound = 1006,
-    kIdDepthFirst = 1007,       // 1007..1008
-    kIdRefreshFirst = 1009,     // 1009..1016, "Default" last
+    kIdDepthFirst = 1007,    // 1007..1008
+    kIdRefreshFirst = 1009,  // 1009..1016, "Default" last
     kIdPresetCompatibility = 1017,
     kIdPresetDefault = 1018,
     kIdPresetPreferred = 1019,

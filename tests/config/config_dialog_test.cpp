@@ -1,5 +1,7 @@
 // Drives the real settings dialog with Qt Test: clicks, keys and the bytes it
 // leaves in "ZEK.cfg". Each case runs in a fresh temporary working folder.
+#include "config/config_dialog.h"
+
 #include <sys/resource.h>
 
 #include <QAbstractButton>
@@ -14,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
-
-#include "config/config_dialog.h"
 
 using config::ConfigDialog;
 
@@ -182,10 +182,10 @@ void ConfigDialogTest::behaviour_data() {
     QTest::newRow("each group chosen by hand")
         << none << QStringList{"click 1005", "click 1007", "click 1015", "click 1"} << true
         << settingsBytes(1, 5, 0, 6);
-    QTest::newRow("clearing Use Sound") << none << QStringList{"click 1006", "click 1"} << true
-                                        << settingsBytes(0, 2, 1, 3);
-    QTest::newRow("ticking Use Sound") << stored << QStringList{"click 1006", "click 1"} << true
-                                       << settingsBytes(1, 5, 0, 6);
+    QTest::newRow("clearing Use Sound")
+        << none << QStringList{"click 1006", "click 1"} << true << settingsBytes(0, 2, 1, 3);
+    QTest::newRow("ticking Use Sound")
+        << stored << QStringList{"click 1006", "click 1"} << true << settingsBytes(1, 5, 0, 6);
     QTest::newRow("Cancel after changes, no file")
         << none << QStringList{"click 1017", "click 1006", "click 2"} << false << none;
     QTest::newRow("Cancel after changes keeps file")
@@ -234,9 +234,9 @@ void ConfigDialogTest::behaviour() {
             QVERIFY(target);
             // On the indicator or the button's face, where a player would click.
             const bool pushButton = qobject_cast<QPushButton*>(target) != nullptr;
-            const QPoint at = pushButton ? target->rect().center()
-                                         : QPoint(paintedRect(target).height() / 2,
-                                                  target->height() / 2);
+            const QPoint at = pushButton
+                                  ? target->rect().center()
+                                  : QPoint(paintedRect(target).height() / 2, target->height() / 2);
             QTest::mouseClick(target, Qt::LeftButton, {}, at);
         } else if (words[0] == "key") {
             QTest::keyClick(QApplication::focusWidget(),
@@ -268,8 +268,8 @@ void ConfigDialogTest::loadShowsFile_data() {
     QTest::newRow("resolution 9 selects none")
         << settingsBytes(1, 9, 1, 3) << true << QList<int>{1008, 1012};
     QTest::newRow("all out of range") << settingsBytes(1, -1, 2, 8) << true << QList<int>{};
-    QTest::newRow("sound byte only") << QByteArray::fromHex("00") << false
-                                     << QList<int>{1002, 1008, 1012};
+    QTest::newRow("sound byte only")
+        << QByteArray::fromHex("00") << false << QList<int>{1002, 1008, 1012};
 }
 
 void ConfigDialogTest::loadShowsFile() {
@@ -314,8 +314,7 @@ void ConfigDialogTest::failedWriteKeepsOldFile() {
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.lastWriteSucceeded());
     QCOMPARE(readAll(kFile).toHex(' '), stored.toHex(' '));
-    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::NoDotAndDotDot),
-             QStringList{kFile});
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{kFile});
 }
 
 // A folder in the settings file's place: the dialog shows the defaults, OK
@@ -378,16 +377,17 @@ void ConfigDialogTest::controlsInTemplateOrder() {
         QWidget* widget = controls[i];
         QCOMPARE(widget->metaObject()->className(), expected.type);
         QCOMPARE(textOf(widget), QString::fromLatin1(expected.text));
-        QCOMPARE(widget->geometry(),
-                 dialog.mapDialogRect(
-                     QRect(expected.x, expected.y, expected.width, expected.height)));
+        QCOMPARE(widget->geometry(), dialog.mapDialogRect(QRect(expected.x, expected.y,
+                                                                expected.width, expected.height)));
     }
     auto* ok = qobject_cast<QPushButton*>(controls[0]);
     QVERIFY(ok->isDefault());
     // The units follow the 8-point font, near 1.5 by 1.625 pixels a unit.
     const QRect hundred = dialog.mapDialogRect(QRect(0, 0, 100, 100));
-    QVERIFY2(hundred.width() >= 130 && hundred.width() <= 200, qPrintable(QString::number(hundred.width())));
-    QVERIFY2(hundred.height() >= 140 && hundred.height() <= 210, qPrintable(QString::number(hundred.height())));
+    QVERIFY2(hundred.width() >= 130 && hundred.width() <= 200,
+             qPrintable(QString::number(hundred.width())));
+    QVERIFY2(hundred.height() >= 140 && hundred.height() <= 210,
+             qPrintable(QString::number(hundred.height())));
 }
 
 void ConfigDialogTest::controlsDoNotOverlapAndTextsFit() {
@@ -432,7 +432,8 @@ void ConfigDialogTest::iconHasBothSizes() {
         QSet<QRgb> colours;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) colours.insert(image.pixel(x, y));
-        QVERIFY2(colours.size() >= 5 && colours.size() <= 16, qPrintable(QString::number(colours.size())));
+        QVERIFY2(colours.size() >= 5 && colours.size() <= 16,
+                 qPrintable(QString::number(colours.size())));
     }
 }
 
