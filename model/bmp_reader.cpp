@@ -25,21 +25,25 @@ struct Failure {
     const char* reason;
 };
 
-// One colour channel of a bit-field pixel, scaled to 0..255.
+// One colour channel of a bit-field pixel, widened to 8 bits by repeating
+// its bits (5-bit 10101 becomes 10101101), or cut to its top 8 bits.
 struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
-    std::uint64_t maximum = 0;
+    int bits = 0;
 
     explicit Channel(std::uint32_t fieldMask = 0) : mask(fieldMask) {
         if (mask == 0) return;
         while (!(mask >> shift & 1)) ++shift;
-        maximum = mask >> shift;
+        while (shift + bits < 32 && (mask >> (shift + bits) & 1)) ++bits;
     }
     std::uint8_t operator()(std::uint32_t pixel) const {
-        if (maximum == 0) return 0;
-        const std::uint64_t value = (pixel & mask) >> shift;
-        return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
+        if (bits == 0) return 0;
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+        std::uint32_t wide = 0;
+        for (int at = 8 - bits; at > -bits; at -= bits) wide |= at >= 0 ? value << at : value >> -at;
+        return static_cast<std::uint8_t>(wide);
     }
 };
 
@@ -68,7 +72,9 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     if (size - info < 4) throw Failure{"the file ends inside its header"};
     const std::uint32_t infoSize = u32(data + info);
     const bool core = infoSize == kCoreHeaderSize;
-    if (!core && !(infoSize >= 40 && infoSize <= 124)) throw Failure{"its info header has an unknown size"};
+    const bool known = core || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == kOs2HeaderSize ||
+                       infoSize == 108 || infoSize == 124;
+    if (!known) throw Failure{"its info header has an unknown size"};
     if (size - info < infoSize) throw Failure{"the file ends inside its header"};
     const std::uint8_t* h = data + info;
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <utility>
@@ -230,7 +231,9 @@ const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
 
 const char* loadFile(const char* path, Model& model) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) return kCannotOpen;
+    // A folder opens as a stream too, but has no bytes to read.
+    std::error_code ignored;
+    if (!file || std::filesystem::is_directory(path, ignored)) return kCannotOpen;
     file.seekg(0, std::ios::end);
     const std::streamoff end = file.tellg();
     file.seekg(0, std::ios::beg);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -37,7 +38,8 @@ std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
     std::string reason;
     std::unique_ptr<RgbImage> image;
     std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file) {
+    std::error_code ignored;
+    if (!file || std::filesystem::is_directory(path, ignored)) {
         reason = "the file cannot be opened";
     } else {
         file.seekg(0, std::ios::end);
