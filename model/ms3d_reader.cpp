@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 14;
 constexpr std::size_t kVertexSize = 15;
 constexpr std::size_t kTriangleSize = 70;
-constexpr std::size_t kGroupFixedSize = 36;
 constexpr std::size_t kMaterialSize = 361;
 constexpr std::size_t kAnimationHeaderSize = 12;
 constexpr std::size_t kJointFixedSize = 93;
