@@ -114,6 +114,8 @@ ConfigDialog::ConfigDialog(QWidget* parent) : QDialog(parent) {
 
     createControls();
     setFixedSize(mapDialogRect(QRect(0, 0, kDialogUnitsWide, kDialogUnitsHigh)).size());
+    // The dialog opens at the screen's top left corner, not centred.
+    move(0, 0);
     loadSettings();
 }
 

@@ -369,6 +369,8 @@ void ConfigDialogTest::controlsInTemplateOrder() {
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ZEKConfig"));
     QCOMPARE(dialog.size(), dialog.mapDialogRect(QRect(0, 0, 201, 201)).size());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(showActive(dialog));
+    QCOMPARE(dialog.pos(), QPoint(0, 0));
 
     const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(controls.size(), int(std::size(kExpectedControls)));
