@@ -43,9 +43,25 @@ std::atomic<std::uint64_t> pointerHoldRequest{0};
 constexpr std::uint64_t kHoldPending = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCoordinateMask = (std::uint64_t{1} << 31) - 1;
 
+// True when a driver was asked for by name (SDL_VIDEODRIVER), as the tests do.
+bool videoDriverRequested(const char* driver) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && SDL_strcasecmp(requested, driver) == 0;
+}
+
 bool videoReady() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // With no display SDL falls back on drivers that show nothing: a game
+    // nobody can see or close. That counts as no display, unless asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 && !videoDriverRequested(invisible)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+    }
+    return true;
 }
 
 void carryOutPointerHold() {

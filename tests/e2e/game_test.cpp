@@ -1,0 +1,207 @@
+// The real game in a real X server (Xvfb, 1024x768x24), driven as a player
+// drives it: key presses through xdotool, the window manager's close, and
+// what the screen and the pointer show.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::filesystem::path kGame = QUILLMERE_GAME;
+const std::filesystem::path kRunData = QUILLMERE_RUN_DATA;
+constexpr auto kExitWait = 4s;
+
+class GameOnXvfb : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.path().empty());
+        ASSERT_TRUE(server_.running()) << server_.failure();
+    }
+
+    // Starts the game once its folder is ready.
+    void startGame() {
+        game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name());
+        ASSERT_TRUE(game_->started());
+    }
+
+    XWindowId gameWindow() {
+        const auto window = server_.findWindow("Quillmere");
+        if (!window) ADD_FAILURE() << "no window titled Quillmere; the game said:\n" << game_->errors();
+        return window.value_or(0);
+    }
+
+    void expectEndsWith(int exitCode) {
+        const auto ended = game_->waitForExit(kExitWait);
+        ASSERT_TRUE(ended.has_value()) << "the game did not end; it said:\n" << game_->errors();
+        EXPECT_EQ(*ended, exitCode) << game_->errors();
+    }
+
+    TempFolder folder_;
+    XServer server_;
+    std::unique_ptr<GameProcess> game_;
+};
+
+TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 2, 1, 3));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+
+    const auto [width, height] = server_.windowSize(window);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+
+    // The first frames are black: the picture only fades in afterwards.
+    const auto pixels = server_.capture(window);
+    ASSERT_EQ(pixels.size(), 1024u * 768u);
+    std::size_t lit = 0;
+    for (unsigned pixel : pixels) lit += pixel != 0 ? 1 : 0;
+    EXPECT_EQ(lit, 0u) << "pixels that are not black in the first frame";
+
+    EXPECT_TRUE(server_.cursorHidden());
+    EXPECT_EQ(runTool({"xdotool", "getmouselocation", "--shell"}, server_.name()).substr(0, 12), "X=320\nY=240\n");
+
+    server_.requestClose(window);
+    expectEndsWith(0);
+    EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
+}
+
+// Every way of closing the window ends the game at once with exit code 0.
+struct CloseCase {
+    const char* name;
+    void (*close)(const XServer& server, XWindowId window, const GameProcess& game);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+class Closing : public GameOnXvfb, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Closing, EndsTheGameWithExitCodeZero) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    GetParam().close(server_, window, *game_);
+    expectEndsWith(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, Closing,
+    testing::Values(
+        CloseCase{"WindowManagerClose",
+                  [](const XServer& server, XWindowId window, const GameProcess&) { server.requestClose(window); }},
+        CloseCase{"AltF4",
+                  [](const XServer& server, XWindowId, const GameProcess&) {
+                      runTool({"xdotool", "key", "alt+F4"}, server.name());
+                  }},
+        CloseCase{"Sigterm", [](const XServer&, XWindowId, const GameProcess& game) { game.signal(SIGTERM); }},
+        CloseCase{"WhileMinimised",
+                  [](const XServer& server, XWindowId window, const GameProcess&) {
+                      server.unmap(window);
+                      std::this_thread::sleep_for(200ms);
+                      runTool({"xdotool", "key", "alt+F4"}, server.name());
+                      server.requestClose(window);
+                  }}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameOnXvfb, KeysWithoutAltDoNotCloseIt) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    runTool({"xdotool", "key", "F4", "F10", "Left", "Up", "a", "alt+a"}, server_.name());
+    EXPECT_FALSE(game_->waitForExit(300ms).has_value()) << game_->errors();
+    server_.requestClose(window);
+    expectEndsWith(0);
+}
+
+// Without a settings file the game runs ./config, waits for it, then reads the file.
+struct ConfigCase {
+    const char* name;
+    const char* configBody;  // nullptr: no ./config at all
+    bool windowOpens;
+    const char* message;     // expected on standard error, or nullptr
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsProgram : public GameOnXvfb, public testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(SettingsProgram, RunsBeforeTheWindow) {
+    const ConfigCase& c = GetParam();
+    prepareGameFolder(folder_.path(), kRunData, {});
+    if (c.configBody != nullptr) writeConfigStandIn(folder_.path(), c.configBody);
+    startGame();
+    if (c.windowOpens) {
+        const XWindowId window = gameWindow();
+        ASSERT_NE(window, 0u);
+        server_.requestClose(window);
+        expectEndsWith(0);
+    } else {
+        expectEndsWith(1);
+    }
+    if (c.message != nullptr) {
+        EXPECT_NE(game_->errors().find(c.message), std::string::npos) << game_->errors();
+    } else {
+        EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, SettingsProgram,
+    testing::Values(
+        // Writes 1024 x 768 after a pause: the game waits for it.
+        ConfigCase{"WritesTheFile", "sleep 0.3; printf '\\001\\002\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg",
+                   true, nullptr},
+        // Writes 1600 x 1200, which this screen refuses: proof the game read what it wrote.
+        ConfigCase{"WritesAModeTheScreenRefuses",
+                   "printf '\\001\\005\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg", false,
+                   "SHUTDOWN ERROR: AHH... It blew up creating the window!"},
+        ConfigCase{"WritesNothing", "exit 0", true, nullptr},
+        ConfigCase{"Missing", nullptr, true, "WAIT FOR CONFIG ERROR: Error executing config program"}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
+    startGame();
+    expectEndsWith(1);
+    EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"), std::string::npos)
+        << game_->errors();
+    EXPECT_FALSE(server_.findWindow("Quillmere", 100ms).has_value());
+    EXPECT_EQ(server_.windowSize(), (std::pair{1024, 768}));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Quillmere.sav")) << "nothing is written";
+}
+
+TEST(GameWithoutDisplay, SaysWhyOnStandardErrorAndEndsWithExitCodeOne) {
+    TempFolder folder;
+    prepareGameFolder(folder.path(), kRunData, settingsFile(1, 2, 1, 3));
+    GameProcess game(kGame, folder.path(), "");
+    const auto ended = game.waitForExit(kExitWait);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(*ended, 1);
+    EXPECT_NE(game.errors().find("AHH... It blew up creating the window!"), std::string::npos) << game.errors();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Quillmere.sav"));
+}
+
+TEST(GameWithoutPictures, SaysSoAndEndsBeforeAnyWindow) {
+    TempFolder folder;
+    XServer server;
+    ASSERT_TRUE(server.running()) << server.failure();
+    std::filesystem::create_directory(folder.path() / "data");
+    GameProcess game(kGame, folder.path(), server.name());
+    const auto ended = game.waitForExit(kExitWait);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(*ended, 1);
+    EXPECT_NE(game.errors().find("No pictures found: data/Game00.bmp is missing."), std::string::npos)
+        << game.errors();
+    EXPECT_FALSE(server.findWindow("Quillmere", 100ms).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "tests/e2e/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+std::vector<char*> argvOf(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// The current environment with `overrides` ("NAME=value" sets, "NAME" removes).
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const auto& change : overrides) {
+            if (change.substr(0, change.find('=')) == name) replaced = true;
+        }
+        if (!replaced) result.push_back(text);
+    }
+    for (const auto& change : overrides) {
+        if (change.find('=') != std::string::npos) result.push_back(change);
+    }
+    return result;
+}
+
+std::vector<std::string> displayOverrides(const std::string& displayName) {
+    std::vector<std::string> overrides = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    overrides.push_back(displayName.empty() ? std::string("DISPLAY") : "DISPLAY=" + displayName);
+    return overrides;
+}
+
+// A black 8 x 8 picture, 24 bits, bottom row first.
+void writePlainPicture(const std::filesystem::path& path) {
+    const int side = 8;
+    const int imageBytes = side * side * 3;
+    const int fileBytes = 54 + imageBytes;
+    std::vector<unsigned char> file(static_cast<std::size_t>(fileBytes), 0);
+    auto put32 = [&](int offset, int value) {
+        for (int i = 0; i < 4; ++i) file[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, fileBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, imageBytes);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), fileBytes);
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+XServer::XServer()
+    : XServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}) {}
+
+XServer::XServer(std::vector<std::string> command) { start(std::move(command)); }
+
+void XServer::start(std::vector<std::string> command) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        failure_ = "no pipe";
+        return;
+    }
+    fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+    for (auto& word : command) {
+        if (word == "{fd}") word = std::to_string(channel[1]);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    auto argv = argvOf(command);
+    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    if (spawned != 0) {
+        pid_ = -1;
+        close(channel[0]);
+        failure_ = "cannot start " + command[0];
+        return;
+    }
+
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd waitFor{channel[0], POLLIN, 0};
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (poll(&waitFor, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(channel[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        number.push_back(c);
+    }
+    close(channel[0]);
+    if (number.empty()) {
+        failure_ = command[0] + " did not report a display";
+        return;
+    }
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+    if (display_ == nullptr) failure_ = "cannot connect to " + name_;
+}
+
+XServer::~XServer() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+}
+
+std::optional<XWindowId> XServer::findWindow(const std::string& title, std::chrono::milliseconds timeout) const {
+    if (display_ == nullptr) return std::nullopt;
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    do {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<XWindowId> found;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* name = nullptr;
+                if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+                    XWindowAttributes attributes;
+                    if (title == name && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                        attributes.map_state == IsViewable) {
+                        found = children[i];
+                    }
+                    XFree(name);
+                }
+            }
+            if (children != nullptr) XFree(children);
+        }
+        if (found) return found;
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < giveUp);
+    return std::nullopt;
+}
+
+std::pair<int, int> XServer::windowSize(XWindowId window) const {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window == 0 ? DefaultRootWindow(display_) : window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+std::vector<unsigned> XServer::capture(XWindowId window) const {
+    const auto [width, height] = windowSize(window);
+    std::vector<unsigned> pixels;
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y) & 0xffffff));
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+bool XServer::cursorHidden() const {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+    if (cursor == nullptr) return false;
+    bool hidden = true;
+    for (int i = 0; i < cursor->width * cursor->height; ++i) {
+        if (((cursor->pixels[i] >> 24) & 0xff) != 0) hidden = false;
+    }
+    XFree(cursor);
+    return hidden;
+}
+
+void XServer::requestClose(XWindowId window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
+void XServer::unmap(XWindowId window) const {
+    XUnmapWindow(display_, window);
+    XFlush(display_);
+}
+
+void XServer::map(XWindowId window) const {
+    XMapRaised(display_, window);
+    XFlush(display_);
+}
+
+std::string runTool(const std::vector<std::string>& command, const std::string& displayName, int* status) {
+    int output[2];
+    if (pipe(output) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = command;
+    auto argv = argvOf(words);
+    std::vector<std::string> environment = environmentWith(displayOverrides(displayName));
+    auto envp = argvOf(environment);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::string text;
+    if (spawned == 0) {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        int result = 0;
+        waitpid(pid, &result, 0);
+        if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    } else if (status != nullptr) {
+        *status = -1;
+    }
+    close(output[0]);
+    return text;
+}
+
+GameProcess::GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
+                         const std::string& displayName)
+    : errorsPath_(folder / "game-errors.txt") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = {executable.string()};
+    auto argv = argvOf(words);
+    auto overrides = displayOverrides(displayName);
+    overrides.push_back("QUILLMERE_NO_MESSAGE_BOXES=1");
+    overrides.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<std::string> environment = environmentWith(overrides);
+    auto envp = argvOf(environment);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+GameProcess::~GameProcess() {
+    if (pid_ > 0 && !exitCode_) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+}
+
+std::optional<int> GameProcess::waitForExit(std::chrono::milliseconds timeout) {
+    if (exitCode_ || pid_ <= 0) return exitCode_;
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitCode_;
+        }
+        if (std::chrono::steady_clock::now() > giveUp) return std::nullopt;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void GameProcess::signal(int number) const {
+    if (pid_ > 0 && !exitCode_) kill(pid_, number);
+}
+
+std::string GameProcess::errors() const {
+    std::ifstream file(errorsPath_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void prepareGameFolder(const std::filesystem::path& folder, const std::filesystem::path& runData,
+                       const std::vector<unsigned char>& settings) {
+    if (std::filesystem::exists(runData / "Game00.bmp")) {
+        std::filesystem::create_directory_symlink(runData, folder / "data");
+    } else {
+        std::filesystem::create_directory(folder / "data");
+        writePlainPicture(folder / "data" / "Game00.bmp");
+    }
+    if (!settings.empty()) {
+        std::ofstream(folder / "ZEK.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(settings.data()), static_cast<std::streamsize>(settings.size()));
+    }
+}
+
+std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth, int refresh) {
+    std::vector<unsigned char> bytes{sound};
+    for (int field : {resolution, depth, refresh}) {
+        const auto value = static_cast<unsigned>(field);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+    }
+    return bytes;
+}
+
+void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body) {
+    const auto path = folder / "config";
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto end = text.rfind(')');
+    if (end == std::string::npos) return 0.0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0.0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && (fields >> field); ++index) {
+        if (index == 14 || index == 15) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace e2e

@@ -1,0 +1,117 @@
+// Helpers for driving the real game in a real X server: start a private
+// X server on a free display, start the game in a working folder of its own,
+// find its window by title, look at the screen and the pointer, and ask the
+// window to close the way a window manager does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+using XDisplayHandle = _XDisplay*;
+using XWindowId = unsigned long;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// A fresh folder under the system's temporary folder, removed on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// An X server of our own. Xvfb by default; `command` replaces it (for Xorg).
+// The server picks a free display itself (-displayfd).
+class XServer {
+public:
+    // Xvfb with one 1024x768x24 screen.
+    XServer();
+    explicit XServer(std::vector<std::string> command);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool running() const { return display_ != nullptr; }
+    const std::string& name() const { return name_; }  // ":N"
+    XDisplayHandle display() const { return display_; }
+    const std::string& failure() const { return failure_; }
+
+    // The viewable top-level window titled `title`, waiting up to `timeout`.
+    std::optional<XWindowId> findWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout = 5s) const;
+    // Width and height of a window (the root window when 0).
+    std::pair<int, int> windowSize(XWindowId window = 0) const;
+    // The window's pixels as 0xRRGGBB, row by row.
+    std::vector<unsigned> capture(XWindowId window) const;
+    // True when the cursor the server shows now has no visible pixel.
+    bool cursorHidden() const;
+    // The window manager's close: WM_PROTOCOLS / WM_DELETE_WINDOW.
+    void requestClose(XWindowId window) const;
+    // What a window manager does to minimise and restore.
+    void unmap(XWindowId window) const;
+    void map(XWindowId window) const;
+
+private:
+    void start(std::vector<std::string> command);
+
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string failure_;
+    XDisplayHandle display_ = nullptr;
+};
+
+// Runs `command` with DISPLAY set to `displayName` (empty: no DISPLAY) and
+// returns its standard output; the exit status goes to `status` when given.
+std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
+                    int* status = nullptr);
+
+// The game, started in `folder` with the given X display (empty: none).
+class GameProcess {
+public:
+    GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
+                const std::string& displayName);
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool started() const { return pid_ > 0; }
+    // The exit code once the game ended within `timeout`; -1 when killed by a
+    // signal; nothing when it still runs.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    void signal(int number) const;
+    // Everything the game wrote to standard error so far.
+    std::string errors() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+    std::filesystem::path errorsPath_;
+};
+
+// A working folder the game can start in: its data folder (the build's run
+// folder's data when it has the pictures, else one plain picture) and,
+// when given, a settings file.
+void prepareGameFolder(const std::filesystem::path& folder, const std::filesystem::path& runData,
+                       const std::vector<unsigned char>& settings);
+// A settings file's 13 bytes.
+std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth, int refresh);
+// A stand-in settings program: a shell script running `body`, placed as ./config.
+void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body);
+// CPU seconds (user and system) the process has used, from /proc/<pid>/stat.
+double cpuSeconds(pid_t pid);
+
+}  // namespace e2e
