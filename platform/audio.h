@@ -29,8 +29,8 @@ public:
     // Starts a playback and returns at once; never waits on the device.
     // frequency, volume (0..100) and loop take -1 for the sample's default (its
     // own rate, full volume, once); pan runs from -100 (left) to 100 (right).
-    virtual void play(SampleHandle sample, std::uint32_t start, int frequency, int volume,
-                      int pan, std::int32_t loop) = 0;
+    virtual void play(SampleHandle sample, std::uint32_t start, int frequency, int volume, int pan,
+                      std::int32_t loop) = 0;
     // Stops everything and closes the device. The game itself never calls it.
     virtual void close() = 0;
 };

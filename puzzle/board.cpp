@@ -90,13 +90,11 @@ void shuffleStep() {
     const std::int16_t direction = allowed[nextRandom() * count / 32768];
     s.lastShuffleDir = direction;
 
-    int toX = s.blankX, toY = s.blankY;
-    switch (direction) {
-        case kGapLeft: --toX; break;
-        case kGapRight: ++toX; break;
-        case kGapDown: ++toY; break;
-        case kGapUp: --toY; break;
-    }
+    // Where the gap goes, by direction id: left, right, down, up.
+    constexpr int kGapDx[] = {-1, 1, 0, 0};
+    constexpr int kGapDy[] = {0, 0, 1, -1};
+    const int toX = s.blankX + kGapDx[direction];
+    const int toY = s.blankY + kGapDy[direction];
     s.board[s.blankX][s.blankY] = s.board[toX][toY];
     s.board[toX][toY] = -1;
     s.blankX = static_cast<std::int16_t>(toX);

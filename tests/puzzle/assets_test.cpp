@@ -1,11 +1,12 @@
 // The picture scan and the picture succession of new puzzles, in a folder of
 // the test's own; and the render's new-puzzle hand-shake without a window.
+#include "puzzle/assets.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "puzzle/assets.h"
 #include "puzzle/scene.h"
 #include "puzzle_fixture.h"
 

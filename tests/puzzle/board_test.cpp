@@ -47,8 +47,8 @@ TEST_F(BoardTest, EveryArrowAtEveryGapPosition) {
     for (const ArrowCase& arrow : kArrows) {
         for (int gapX = 0; gapX < 4; ++gapX) {
             for (int gapY = 0; gapY < 4; ++gapY) {
-                SCOPED_TRACE(testing::Message() << arrow.name << " with the gap at (" << gapX
-                                                << ", " << gapY << ")");
+                SCOPED_TRACE(testing::Message()
+                             << arrow.name << " with the gap at (" << gapX << ", " << gapY << ")");
                 SetUp();
                 moveGapTo(gapX, gapY);
                 const GameState before = gameState;
@@ -63,8 +63,8 @@ TEST_F(BoardTest, EveryArrowAtEveryGapPosition) {
                     EXPECT_EQ(s.*arrow.latch, 0);
                     EXPECT_EQ(s.blankX, gapX);
                     EXPECT_EQ(s.blankY, gapY);
-                    EXPECT_TRUE(std::equal(&s.board[0][0], &s.board[0][0] + 16,
-                                           &before.board[0][0]));
+                    EXPECT_TRUE(
+                        std::equal(&s.board[0][0], &s.board[0][0] + 16, &before.board[0][0]));
                     continue;
                 }
                 EXPECT_EQ(s.sliding, 1);
@@ -263,10 +263,7 @@ TEST_F(BoardTest, ShuffleStepInACornerWithOneWayBarredHasOneChoice) {
     const Case cases[] = {
         {0, 0, 0, 2},  // came left into the corner: right is barred, down remains
         {0, 0, 3, 1},  // came up: down is barred, right remains
-        {3, 3, 1, 3},
-        {3, 3, 2, 0},
-        {3, 0, 1, 2},
-        {0, 3, 2, 1},
+        {3, 3, 1, 3}, {3, 3, 2, 0}, {3, 0, 1, 2}, {0, 3, 2, 1},
     };
     for (const Case& c : cases) {
         for (std::uint32_t seed = 0; seed < 20; ++seed) {
@@ -335,10 +332,8 @@ TEST_F(BoardTest, SolvedCheckCheersOnlyOnBecomingSolved) {
         bool expectVoice;
     };
     const Step steps[] = {
-        {"becomes solved", false, 1, true},
-        {"stays solved", false, 1, false},
-        {"broken", true, 0, false},
-        {"stays broken", false, 0, false},
+        {"becomes solved", false, 1, true}, {"stays solved", false, 1, false},
+        {"broken", true, 0, false},         {"stays broken", false, 0, false},
         {"solved again", true, 1, true},
     };
     ASSERT_EQ(gameState.solved, 0);

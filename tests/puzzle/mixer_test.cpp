@@ -127,8 +127,8 @@ TEST_F(MixerTest, NoAudioDeviceMeansSilenceWithoutAWord) {
     testing::internal::CaptureStdout();
     startSound();
     for (std::uint32_t n = 0; n < 4; ++n) playSound(n, 0, -1, -1, 0, kDefaultLoop);
-    const std::string said = testing::internal::GetCapturedStderr() +
-                             testing::internal::GetCapturedStdout();
+    const std::string said =
+        testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
     EXPECT_EQ(said, "");
     EXPECT_EQ(soundBank.count, 4) << "the numbers stay as they are";
     for (int n = 0; n < 4; ++n) EXPECT_EQ(soundBank.entries[n], 0u);

@@ -94,9 +94,8 @@ TEST_F(SoundTest, PanIsClampedToTheOutputsRange) {
     installAudioOutput(std::make_unique<RecordingAudio>(audio));
     startSound();
     const std::pair<std::int16_t, int> cases[] = {
-        {150, 100}, {-150, -100}, {101, 100}, {-101, -100}, {100, 100},
-        {-100, -100}, {0, 0},     {60, 60},   {-37, -37},   {32767, 100},
-        {-32768, -100},
+        {150, 100}, {-150, -100}, {101, 100}, {-101, -100}, {100, 100},     {-100, -100},
+        {0, 0},     {60, 60},     {-37, -37}, {32767, 100}, {-32768, -100},
     };
     for (auto [pan, expected] : cases) {
         audio.calls.clear();

@@ -31,7 +31,8 @@ using ThreadsTest = PuzzleTest;
         return ::testing::AssertionFailure() << "gliding tile also on the board";
     }
     for (auto [id, count] : seen) {
-        if (id != -1 && count != 1) return ::testing::AssertionFailure() << "tile " << id << " x" << count;
+        if (id != -1 && count != 1)
+            return ::testing::AssertionFailure() << "tile " << id << " x" << count;
     }
     return ::testing::AssertionSuccess();
 }

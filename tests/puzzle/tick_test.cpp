@@ -62,14 +62,10 @@ TEST_F(TickTest, ClickPanFollowsTheLandingColumnForEveryDirection) {
         int expectPan;
     };
     const Case cases[] = {
-        {"Left into column 0", 0, 1, VK_LEFT, 0},
-        {"Right into column 1", 1, 0, VK_RIGHT, 20},
-        {"Left into column 2", 2, 0, VK_LEFT, 40},
-        {"Right into column 3", 3, 2, VK_RIGHT, 60},
-        {"Up in column 0", 0, 0, VK_UP, 0},
-        {"Down in column 1", 1, 3, VK_DOWN, 20},
-        {"Up in column 2", 2, 1, VK_UP, 40},
-        {"Down in column 3", 3, 3, VK_DOWN, 60},
+        {"Left into column 0", 0, 1, VK_LEFT, 0},  {"Right into column 1", 1, 0, VK_RIGHT, 20},
+        {"Left into column 2", 2, 0, VK_LEFT, 40}, {"Right into column 3", 3, 2, VK_RIGHT, 60},
+        {"Up in column 0", 0, 0, VK_UP, 0},        {"Down in column 1", 1, 3, VK_DOWN, 20},
+        {"Up in column 2", 2, 1, VK_UP, 40},       {"Down in column 3", 3, 3, VK_DOWN, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +303,8 @@ TEST_F(TickTest, SwaysStartHalfACycleApartAndRepeatAtTheirOwnPeriods) {
         gameTick();
         if (gameState.swayPhaseX < beforeX) wrapsX.push_back(tick);
         if (gameState.swayPhaseY < beforeY) wrapsY.push_back(tick);
-        maxAngle = std::max({maxAngle, std::fabs(gameState.swayAngleX),
-                             std::fabs(gameState.swayAngleY)});
+        maxAngle =
+            std::max({maxAngle, std::fabs(gameState.swayAngleX), std::fabs(gameState.swayAngleY)});
     }
     ASSERT_GE(wrapsX.size(), 3u);
     ASSERT_GE(wrapsY.size(), 3u);

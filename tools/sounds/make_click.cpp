@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
         const double t = static_cast<double>(i) / kRate;
         double value = 0.0;
         for (const Mode& mode : kModes) {
-            value += mode.gain * std::exp(-t / mode.decay) * std::sin(2.0 * kPi * mode.frequency * t);
+            value +=
+                mode.gain * std::exp(-t / mode.decay) * std::sin(2.0 * kPi * mode.frequency * t);
         }
         // The strike itself: 3 ms of softened noise.
         noiseState = noiseState * 1664525u + 1013904223u;
@@ -69,13 +70,13 @@ int main(int argc, char** argv) {
     wav.insert(wav.end(), {'R', 'I', 'F', 'F'});
     putLittleEndian(wav, 36 + dataBytes, 4);
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLittleEndian(wav, 16, 4);          // format chunk size
-    putLittleEndian(wav, 1, 2);           // PCM
-    putLittleEndian(wav, 1, 2);           // mono
-    putLittleEndian(wav, kRate, 4);       // frames per second
-    putLittleEndian(wav, kRate * 2, 4);   // bytes per second
-    putLittleEndian(wav, 2, 2);           // bytes per frame
-    putLittleEndian(wav, 16, 2);          // bits per sample
+    putLittleEndian(wav, 16, 4);         // format chunk size
+    putLittleEndian(wav, 1, 2);          // PCM
+    putLittleEndian(wav, 1, 2);          // mono
+    putLittleEndian(wav, kRate, 4);      // frames per second
+    putLittleEndian(wav, kRate * 2, 4);  // bytes per second
+    putLittleEndian(wav, 2, 2);          // bytes per frame
+    putLittleEndian(wav, 16, 2);         // bits per sample
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     putLittleEndian(wav, dataBytes, 4);
     for (double v : signal) {
