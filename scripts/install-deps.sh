@@ -11,7 +11,7 @@ qt6-base-dev qt6-qpa-plugins libqt6test6
 libgtest-dev libgmock-dev libbenchmark-dev
 espeak-ng lame sox
 xvfb xdotool x11-utils x11-xserver-utils imagemagick
-xserver-xorg-core xserver-xorg-video-dummy
+xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev
 assimp-testmodels libassimp-dev libstb-dev
 "
 
