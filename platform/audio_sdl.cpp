@@ -3,6 +3,7 @@
 // becomes left and right gains on that channel.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -14,12 +15,32 @@ namespace {
 
 constexpr int kChunkFrames = 512;  // about 12 ms at 44100 Hz: the click follows the landing closely
 
+// Without a sound card the ALSA library writes its complaints to standard
+// error; a missing device is not worth a word, so its error handler is
+// replaced by a silent one. SDL opens the same shared library, so this holds
+// for SDL's use of it too. Left loaded for the whole run.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (alsa == nullptr) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler != nullptr) setHandler(quietAlsaError);
+        return true;
+    }();
+    (void)done;
+}
+
 class MixerAudioOutput final : public AudioOutput {
 public:
     ~MixerAudioOutput() override { close(); }
 
     bool open(int rate) override {
         if (open_) return true;
+        silenceAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         Mix_Init(MIX_INIT_MP3);
         if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {

@@ -122,16 +122,31 @@ TEST_F(MixerTest, PlayingASampleAgainRestartsItInsteadOfLayering) {
 }
 
 TEST_F(MixerTest, NoAudioDeviceMeansSilenceWithoutAWord) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    startSound();
-    for (std::uint32_t n = 0; n < 4; ++n) playSound(n, 0, -1, -1, 0, kDefaultLoop);
-    const std::string said =
-        testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
-    EXPECT_EQ(said, "");
-    EXPECT_EQ(soundBank.count, 4) << "the numbers stay as they are";
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(soundBank.entries[n], 0u);
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* device;  // what SDL's ALSA driver is asked to open
+    };
+    const Case cases[] = {
+        {"no audio driver at all", "no-such-driver", nullptr},
+        {"a sound card that is not there", "alsa", "quillmere-no-such-device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSound();
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.device) setenv("AUDIODEV", c.device, 1);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        startSound();
+        for (std::uint32_t n = 0; n < 4; ++n) playSound(n, 0, -1, -1, 0, kDefaultLoop);
+        const std::string said =
+            testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        unsetenv("AUDIODEV");
+        EXPECT_EQ(said, "");
+        EXPECT_EQ(soundBank.count, 4) << "the numbers stay as they are";
+        for (int n = 0; n < 4; ++n) EXPECT_EQ(soundBank.entries[n], 0u);
+    }
 }
 
 }  // namespace
