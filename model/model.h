@@ -10,16 +10,19 @@
 
 #include "model/matrix.h"
 
+// Vertices and triangles are plain records that the reader fills field by
+// field; a default-constructed one is uninitialised, so that the arrays of a
+// large model are not cleared before they are filled.
 struct ModelVertex {
-    std::int8_t jointIndex = -1;  // -1: attached to no joint
-    float position[3] = {};       // model space as read; joint space once set up, if attached
+    std::int8_t jointIndex;  // -1: attached to no joint
+    float position[3];       // model space as read; joint space once set up, if attached
 };
 
 struct ModelTriangle {
-    float vertexNormals[3][3] = {};
-    float s[3] = {};
-    float t[3] = {};  // 1 - the file's t
-    std::int32_t vertexIndices[3] = {};
+    float vertexNormals[3][3];
+    float s[3];
+    float t[3];  // 1 - the file's t
+    std::int32_t vertexIndices[3];
 };
 
 struct ModelGroup {

@@ -92,7 +92,7 @@ const char* readBody(Reader& in, Model& model) {
     const int vertexCount = in.takeCount();
     if (!in.has(kVertexSize * static_cast<std::size_t>(vertexCount))) return kTooShort;
     model.vertexCount = vertexCount;
-    model.vertices = std::make_unique<ModelVertex[]>(static_cast<std::size_t>(vertexCount));
+    model.vertices = std::make_unique_for_overwrite<ModelVertex[]>(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const std::uint8_t* record = in.take(kVertexSize);
         ModelVertex& vertex = model.vertices[i];
@@ -105,7 +105,7 @@ const char* readBody(Reader& in, Model& model) {
     const int triangleCount = in.takeCount();
     if (!in.has(kTriangleSize * static_cast<std::size_t>(triangleCount))) return kTooShort;
     model.triangleCount = triangleCount;
-    model.triangles = std::make_unique<ModelTriangle[]>(static_cast<std::size_t>(triangleCount));
+    model.triangles = std::make_unique_for_overwrite<ModelTriangle[]>(static_cast<std::size_t>(triangleCount));
     for (int i = 0; i < triangleCount; ++i) {
         const std::uint8_t* record = in.take(kTriangleSize);
         ModelTriangle& triangle = model.triangles[i];
