@@ -264,7 +264,9 @@ bool openWindow(const char* title, const DisplayMode& mode) {
 void closeWindow() { destroyWindow(); }
 
 void presentFrame() {
-    if (windowState.window != nullptr && windowState.context != nullptr) {
+    // A minimised window shows nothing: its present is only the pacing below.
+    if (windowState.window != nullptr && windowState.context != nullptr &&
+        (SDL_GetWindowFlags(windowState.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
         SDL_GL_SwapWindow(windowState.window);
     }
     // Pace to the refresh rate on absolute deadlines, whatever the swap did:

@@ -1,0 +1,120 @@
+// The 4 ms tick while the main loop renders: over 5 s it must deliver 1250
+// ticks within 0.5 %, and tick n must stay close to start + 4 ms x n (no
+// drift). The main loop draws into a real GL context (SDL's offscreen driver
+// unless SDL_VIDEODRIVER says otherwise) and shares a lock with the tick as
+// the game does. Prints its figures; exits 1 when a goal is missed.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kTickMs = 4;
+constexpr auto kRunTime = std::chrono::seconds(5);
+constexpr int kExpectedTicks = 1250;
+
+double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+void drawFrame(int frame) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < 200; ++i) {
+        const float x = static_cast<float>((i * 37 + frame) % 200) / 100.0f - 1.0f;
+        glColor3f(0.2f, 0.5f, 0.8f);
+        glVertex3f(x, -0.5f, -0.5f);
+        glVertex3f(x + 0.1f, 0.5f, -0.5f);
+        glVertex3f(x - 0.1f, 0.5f, -0.5f);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
+    if (!platform::openWindow("tick timer bench", platform::DisplayMode{1024, 768, 32, 0})) {
+        std::fprintf(stderr, "no window for the render loop\n");
+        return 1;
+    }
+
+    std::mutex shared;
+    std::vector<Clock::time_point> tickTimes;
+    tickTimes.reserve(4 * kExpectedTicks);
+    const Clock::time_point start = Clock::now();
+    platform::PeriodicTimer timer;
+    timer.start(kTickMs, [&] {
+        std::lock_guard lock(shared);
+        tickTimes.push_back(Clock::now());
+    });
+
+    int frames = 0;
+    while (Clock::now() - start < kRunTime) {
+        platform::Message message;
+        while (platform::peekMessage(message)) {
+        }
+        {
+            std::lock_guard lock(shared);  // the frame's snapshot under the game's lock
+        }
+        drawFrame(frames++);
+        platform::presentFrame();
+    }
+    const Clock::time_point end = Clock::now();
+    timer.stop();
+    platform::closeWindow();
+
+    // Only ticks whose deadline fell inside the run count.
+    std::vector<Clock::time_point> inRun;
+    for (auto t : tickTimes) {
+        if (t <= end) inRun.push_back(t);
+    }
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    const double expected = seconds * 1000.0 / kTickMs;
+    const auto delivered = static_cast<double>(inRun.size());
+    const double errorPercent = 100.0 * (delivered - expected) / expected;
+
+    // Lateness of tick n against its ideal time start + 4 ms x (n + 1).
+    std::vector<double> lateness;
+    for (std::size_t n = 0; n < inRun.size(); ++n) {
+        const auto ideal = start + std::chrono::milliseconds(kTickMs) * static_cast<int>(n + 1);
+        lateness.push_back(milliseconds(inRun[n] - ideal));
+    }
+    auto meanOf = [](const std::vector<double>& values, std::size_t from, std::size_t to) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < to; ++i) sum += values[i];
+        return to > from ? sum / static_cast<double>(to - from) : 0.0;
+    };
+    const std::size_t window = std::min<std::size_t>(100, lateness.size());
+    const double earlyLateness = meanOf(lateness, 0, window);
+    const double lateLateness = meanOf(lateness, lateness.size() - window, lateness.size());
+    const double drift = lateLateness - earlyLateness;
+    const double worst = lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end());
+
+    std::vector<double> intervals;
+    for (std::size_t n = 1; n < inRun.size(); ++n) intervals.push_back(milliseconds(inRun[n] - inRun[n - 1]));
+    const double meanInterval = meanOf(intervals, 0, intervals.size());
+    double variance = 0.0;
+    for (double v : intervals) variance += (v - meanInterval) * (v - meanInterval);
+    const double deviation = intervals.empty() ? 0.0 : std::sqrt(variance / static_cast<double>(intervals.size()));
+
+    const bool countOk = std::fabs(errorPercent) <= 0.5;
+    const bool driftOk = std::fabs(drift) <= 1.0;
+    std::printf("tick timer over %.3f s while rendering %d frames (%.0f fps)\n", seconds, frames,
+                frames / seconds);
+    std::printf("  ticks delivered   %zu (expected %.1f, error %+.3f %%, goal 1250 within 0.5 %%) %s\n", inRun.size(),
+                expected, errorPercent, countOk ? "ok" : "MISSED");
+    std::printf("  interval          mean %.4f ms, deviation %.4f ms\n", meanInterval, deviation);
+    std::printf("  lateness          first 100 ticks %.4f ms, last 100 ticks %.4f ms, worst %.3f ms\n",
+                earlyLateness, lateLateness, worst);
+    std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift, driftOk ? "ok" : "MISSED");
+    return countOk && driftOk ? 0 : 1;
+}
