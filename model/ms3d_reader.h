@@ -11,12 +11,12 @@
 namespace ms3d {
 
 // The failure texts, as the report shows them.
-inline constexpr const char* kCannotOpen = "Couldn't open the model file.";
-inline constexpr const char* kNotMs3d = "Not an MS3D file.";
-inline constexpr const char* kOldVersion = "I know nothing about MS3D v1.2";
-inline constexpr const char* kNoParent = "Unable to find parent bone in MS3D file";
-inline constexpr const char* kTooShort = "The model file ends before the records its counts announce.";
-inline constexpr const char* kBadIndex = "The model file has an index outside its tables.";
+inline constexpr char kCannotOpen[] = "Couldn't open the model file.";
+inline constexpr char kNotMs3d[] = "Not an MS3D file.";
+inline constexpr char kOldVersion[] = "I know nothing about MS3D v1.2";
+inline constexpr char kNoParent[] = "Unable to find parent bone in MS3D file";
+inline constexpr char kTooShort[] = "The model file ends before the records its counts announce.";
+inline constexpr char kBadIndex[] = "The model file has an index outside its tables.";
 
 /// Reads an MS3D file from `data` into the empty `model`, then sets up its
 /// joints. Returns nullptr on success, or the failure text. After a short file

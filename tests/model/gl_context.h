@@ -37,11 +37,10 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
-    ~OffscreenContext() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
+    // The context stays until the process ends: tearing it down unloads
+    // Mesa's driver, whose leftovers LeakSanitizer could then no longer
+    // trace to a library. Each test runs in a process of its own.
+    ~OffscreenContext() = default;
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
 
