@@ -76,6 +76,11 @@ void writePlainPicture(const std::filesystem::path& path) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), fileBytes);
 }
 
+// Windows come and go while the tests look at them (the game's own
+// short-lived windows among them): a request about a window that has just
+// gone is no failure of the test, so X errors are ignored rather than fatal.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -136,6 +141,7 @@ void XServer::start(std::vector<std::string> command) {
         return;
     }
     name_ = ":" + number;
+    XSetErrorHandler(ignoreXErrors);
     display_ = XOpenDisplay(name_.c_str());
     if (display_ == nullptr) failure_ = "cannot connect to " + name_;
 }

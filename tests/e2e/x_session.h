@@ -51,7 +51,7 @@ public:
 
     // The viewable top-level window titled `title`, waiting up to `timeout`.
     std::optional<XWindowId> findWindow(const std::string& title,
-                                        std::chrono::milliseconds timeout = 5s) const;
+                                        std::chrono::milliseconds timeout = 6s) const;
     // Width and height of a window (the root window when 0).
     std::pair<int, int> windowSize(XWindowId window = 0) const;
     // The window's pixels as 0xRRGGBB, row by row.

@@ -29,6 +29,7 @@ using platform::MessageType;
 class Display : public testing::Test {
 protected:
     void SetUp() override {
+        keepGlLoaded();
         char pattern[] = "/tmp/quillmere-display-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;

@@ -4,6 +4,8 @@
 // behaves as under ctest.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 namespace {
@@ -13,5 +15,13 @@ const bool offscreenEnvironment = [] {
     setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
     return true;
 }();
+
+// Keeps the GL library loaded for the whole process. Closing the last window
+// would otherwise unload Mesa's driver, and LeakSanitizer could no longer
+// trace that driver's own leftovers to a library to suppress.
+inline void keepGlLoaded() {
+    static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)loaded;
+}
 
 }  // namespace
