@@ -1,7 +1,7 @@
 #include "model/bmp_reader.h"
 
 #include <cstring>
-#include <vector>
+#include <algorithm>
 
 namespace bmp {
 namespace {
@@ -9,9 +9,9 @@ namespace {
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kOs2HeaderSize = 64;
-// Larger than any picture the game could use; keeps a forged header from
-// asking for gigabytes.
-constexpr std::int64_t kMostPixels = std::int64_t{1} << 26;
+// Larger than any texture the game could use (4096 x 4096); keeps a forged
+// header of a few bytes from asking for hundreds of megabytes.
+constexpr std::int64_t kMostPixels = std::int64_t{1} << 24;
 constexpr std::int64_t kLongestSide = 1 << 16;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
@@ -162,17 +162,17 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     return header;
 }
 
-// Rows of palette indices from RLE8 or RLE4 data, bottom row first. Pixels the
-// data skips keep index 0.
-std::vector<std::uint8_t> expandRunLengths(const Header& header, const std::uint8_t* at, const std::uint8_t* end) {
+// Pixels from RLE8 or RLE4 data into `out`, bottom row first. Pixels the data
+// skips take palette entry 0.
+void expandRunLengths(const Header& header, const std::uint8_t* at, const std::uint8_t* end, std::uint8_t* out) {
     const std::size_t width = static_cast<std::size_t>(header.width);
     const std::size_t height = static_cast<std::size_t>(header.height);
-    std::vector<std::uint8_t> indices(width * height, 0);
+    for (std::size_t i = 0; i < width * height; ++i) std::memcpy(out + 3 * i, header.palette[0], 3);
     const bool four = header.compression == kRle4;
     std::size_t x = 0, y = 0;
     auto put = [&](std::uint8_t index) {
         if (x >= width || y >= height) throw Failure{"its run-length data runs outside the picture"};
-        indices[y * width + x++] = index;
+        std::memcpy(out + 3 * (y * width + x++), header.palette[index], 3);
     };
     while (end - at >= 2) {
         const std::uint8_t count = at[0];
@@ -201,7 +201,6 @@ std::vector<std::uint8_t> expandRunLengths(const Header& header, const std::uint
             at += std::min(padded, static_cast<std::size_t>(end - at));
         }
     }
-    return indices;
 }
 
 }  // namespace
@@ -220,12 +219,7 @@ std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size, std
     const std::size_t available = size - header.pixelOffset;
 
     if (header.compression == kRle8 || header.compression == kRle4) {
-        const std::vector<std::uint8_t> indices = expandRunLengths(header, pixels, pixels + available);
-        std::uint8_t* out = image->data.get();
-        for (std::uint8_t index : indices) {
-            std::memcpy(out, header.palette[index], 3);
-            out += 3;
-        }
+        expandRunLengths(header, pixels, pixels + available, image->data.get());
         return image;
     }
 
