@@ -1,7 +1,7 @@
 #include "model/bmp_reader.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 
 namespace bmp {
 namespace {
@@ -14,11 +14,18 @@ constexpr std::uint32_t kOs2HeaderSize = 64;
 constexpr std::int64_t kMostPixels = std::int64_t{1} << 24;
 constexpr std::int64_t kLongestSide = 1 << 16;
 
-enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitFields = 3,
+    kAlphaBitFields = 6
+};
 
 std::uint16_t u16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 std::uint32_t u32(const std::uint8_t* at) {
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
+           std::uint32_t{at[3]} << 24;
 }
 
 struct Failure {
@@ -42,7 +49,8 @@ struct Channel {
         const std::uint32_t value = (pixel & mask) >> shift;
         if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
         std::uint32_t wide = 0;
-        for (int at = 8 - bits; at > -bits; at -= bits) wide |= at >= 0 ? value << at : value >> -at;
+        for (int at = 8 - bits; at > -bits; at -= bits)
+            wide |= at >= 0 ? value << at : value >> -at;
         return static_cast<std::uint8_t>(wide);
     }
 };
@@ -72,8 +80,8 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     if (size - info < 4) throw Failure{"the file ends inside its header"};
     const std::uint32_t infoSize = u32(data + info);
     const bool core = infoSize == kCoreHeaderSize;
-    const bool known = core || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == kOs2HeaderSize ||
-                       infoSize == 108 || infoSize == 124;
+    const bool known = core || infoSize == 40 || infoSize == 52 || infoSize == 56 ||
+                       infoSize == kOs2HeaderSize || infoSize == 108 || infoSize == 124;
     if (!known) throw Failure{"its info header has an unknown size"};
     if (size - info < infoSize) throw Failure{"the file ends inside its header"};
     const std::uint8_t* h = data + info;
@@ -96,8 +104,8 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
         colorsUsed = u32(h + 32);
     }
     if (planes != 1) throw Failure{"its plane count is not 1"};
-    if (header.width <= 0 || header.height <= 0 || header.width > kLongestSide || header.height > kLongestSide ||
-        header.width * header.height > kMostPixels) {
+    if (header.width <= 0 || header.height <= 0 || header.width > kLongestSide ||
+        header.height > kLongestSide || header.width * header.height > kMostPixels) {
         throw Failure{"its size is out of range"};
     }
     const int bits = header.bitCount;
@@ -108,18 +116,21 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     // OS/2 2 headers number their compressions differently above RLE4.
     const bool os2 = infoSize == kOs2HeaderSize;
     switch (header.compression) {
-    case kRgb: break;
-    case kRle8:
-        if (bits != 8) throw Failure{"RLE8 needs 8 bits per pixel"};
-        break;
-    case kRle4:
-        if (bits != 4) throw Failure{"RLE4 needs 4 bits per pixel"};
-        break;
-    case kBitFields:
-    case kAlphaBitFields:
-        if (os2 || (bits != 16 && bits != 32)) throw Failure{"its bit fields need 16 or 32 bits per pixel"};
-        break;
-    default: throw Failure{"its compression is not supported"};
+        case kRgb:
+            break;
+        case kRle8:
+            if (bits != 8) throw Failure{"RLE8 needs 8 bits per pixel"};
+            break;
+        case kRle4:
+            if (bits != 4) throw Failure{"RLE4 needs 4 bits per pixel"};
+            break;
+        case kBitFields:
+        case kAlphaBitFields:
+            if (os2 || (bits != 16 && bits != 32))
+                throw Failure{"its bit fields need 16 or 32 bits per pixel"};
+            break;
+        default:
+            throw Failure{"its compression is not supported"};
     }
     const bool rle = header.compression == kRle8 || header.compression == kRle4;
     if (rle && header.topDown) throw Failure{"a top-down file cannot be run-length encoded"};
@@ -164,14 +175,16 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
 
 // Pixels from RLE8 or RLE4 data into `out`, bottom row first. Pixels the data
 // skips take palette entry 0.
-void expandRunLengths(const Header& header, const std::uint8_t* at, const std::uint8_t* end, std::uint8_t* out) {
+void expandRunLengths(const Header& header, const std::uint8_t* at, const std::uint8_t* end,
+                      std::uint8_t* out) {
     const std::size_t width = static_cast<std::size_t>(header.width);
     const std::size_t height = static_cast<std::size_t>(header.height);
     for (std::size_t i = 0; i < width * height; ++i) std::memcpy(out + 3 * i, header.palette[0], 3);
     const bool four = header.compression == kRle4;
     std::size_t x = 0, y = 0;
     auto put = [&](std::uint8_t index) {
-        if (x >= width || y >= height) throw Failure{"its run-length data runs outside the picture"};
+        if (x >= width || y >= height)
+            throw Failure{"its run-length data runs outside the picture"};
         std::memcpy(out + 3 * (y * width + x++), header.palette[index], 3);
     };
     while (end - at >= 2) {
@@ -196,8 +209,10 @@ void expandRunLengths(const Header& header, const std::uint8_t* at, const std::u
         } else {  // a literal run of `value` pixels, padded to a whole 16-bit word
             const std::size_t bytes = four ? (value + 1u) / 2 : value;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-            if (static_cast<std::size_t>(end - at) < bytes) throw Failure{"its run-length data is cut short"};
-            for (int i = 0; i < value; ++i) put(four ? (i % 2 ? at[i / 2] & 0x0F : at[i / 2] >> 4) : at[i]);
+            if (static_cast<std::size_t>(end - at) < bytes)
+                throw Failure{"its run-length data is cut short"};
+            for (int i = 0; i < value; ++i)
+                put(four ? (i % 2 ? at[i / 2] & 0x0F : at[i / 2] >> 4) : at[i]);
             at += std::min(padded, static_cast<std::size_t>(end - at));
         }
     }
@@ -205,7 +220,8 @@ void expandRunLengths(const Header& header, const std::uint8_t* at, const std::u
 
 }  // namespace
 
-std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size, std::string* failure) try {
+std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
+                                 std::string* failure) try {
     if (!data) throw Failure{"there is no data"};
     const Header header = readHeader(data, size);
     const std::size_t width = static_cast<std::size_t>(header.width);
@@ -237,38 +253,40 @@ std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size, std
         const std::uint8_t* in = pixels + fileRow * stride;
         std::uint8_t* out = image->data.get() + 3 * width * row;
         switch (bits) {
-        case 24:
-            for (std::size_t x = 0; x < width; ++x, in += 3, out += 3) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
+            case 24:
+                for (std::size_t x = 0; x < width; ++x, in += 3, out += 3) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                }
+                break;
+            case 32:
+                for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
+                    const std::uint32_t pixel = u32(in);
+                    out[0] = red(pixel);
+                    out[1] = green(pixel);
+                    out[2] = blue(pixel);
+                }
+                break;
+            case 16:
+                for (std::size_t x = 0; x < width; ++x, in += 2, out += 3) {
+                    const std::uint32_t pixel = u16(in);
+                    out[0] = red(pixel);
+                    out[1] = green(pixel);
+                    out[2] = blue(pixel);
+                }
+                break;
+            default: {  // 1, 4 or 8 bits of palette index, high bits first
+                const int perByte = 8 / bits;
+                const unsigned indexMask = (1u << bits) - 1;
+                for (std::size_t x = 0; x < width; ++x, out += 3) {
+                    const int shift =
+                        8 - bits * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
+                    const unsigned index =
+                        in[x / static_cast<std::size_t>(perByte)] >> shift & indexMask;
+                    std::memcpy(out, header.palette[index], 3);
+                }
             }
-            break;
-        case 32:
-            for (std::size_t x = 0; x < width; ++x, in += 4, out += 3) {
-                const std::uint32_t pixel = u32(in);
-                out[0] = red(pixel);
-                out[1] = green(pixel);
-                out[2] = blue(pixel);
-            }
-            break;
-        case 16:
-            for (std::size_t x = 0; x < width; ++x, in += 2, out += 3) {
-                const std::uint32_t pixel = u16(in);
-                out[0] = red(pixel);
-                out[1] = green(pixel);
-                out[2] = blue(pixel);
-            }
-            break;
-        default: {  // 1, 4 or 8 bits of palette index, high bits first
-            const int perByte = 8 / bits;
-            const unsigned indexMask = (1u << bits) - 1;
-            for (std::size_t x = 0; x < width; ++x, out += 3) {
-                const int shift = 8 - bits * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
-                const unsigned index = in[x / static_cast<std::size_t>(perByte)] >> shift & indexMask;
-                std::memcpy(out, header.palette[index], 3);
-            }
-        }
         }
     }
     return image;

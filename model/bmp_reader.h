@@ -16,6 +16,7 @@
 namespace bmp {
 
 /// The picture in `data`, or nullptr with the reason in `failure` (when given).
-std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size, std::string* failure = nullptr);
+std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
+                                 std::string* failure = nullptr);
 
 }  // namespace bmp

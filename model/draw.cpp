@@ -67,7 +67,8 @@ void Model::drawGroup(int groupIndex) {
             const Matrix4& final = joints[vertex.jointIndex].final;
             Vector4 normal(triangle.vertexNormals[k]);
             normal.transform3(final);
-            const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+            const float length =
+                std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
             const float n[3] = {normal.x / length, normal.y / length, normal.z / length};
             glNormal3fv(n);
             Vector4 position(vertex.position);

@@ -13,7 +13,8 @@ void Matrix4::postMultiply(const Matrix4& other) {
     float r[16];
     for (int c = 0; c < 3; ++c) {
         for (int row = 0; row < 3; ++row) {
-            r[4 * c + row] = a[row] * b[4 * c] + a[4 + row] * b[4 * c + 1] + a[8 + row] * b[4 * c + 2];
+            r[4 * c + row] =
+                a[row] * b[4 * c] + a[4 + row] * b[4 * c + 1] + a[8 + row] * b[4 * c + 2];
         }
     }
     for (int row = 0; row < 3; ++row) {

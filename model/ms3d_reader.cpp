@@ -29,7 +29,8 @@ T readValue(const std::uint8_t* at) {
     std::memcpy(&value, at, sizeof value);
     if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) {
         auto* bytes = reinterpret_cast<unsigned char*>(&value);
-        for (std::size_t i = 0; i < sizeof value / 2; ++i) std::swap(bytes[i], bytes[sizeof value - 1 - i]);
+        for (std::size_t i = 0; i < sizeof value / 2; ++i)
+            std::swap(bytes[i], bytes[sizeof value - 1 - i]);
     }
     return value;
 }
@@ -92,7 +93,8 @@ const char* readBody(Reader& in, Model& model) {
     const int vertexCount = in.takeCount();
     if (!in.has(kVertexSize * static_cast<std::size_t>(vertexCount))) return kTooShort;
     model.vertexCount = vertexCount;
-    model.vertices = std::make_unique_for_overwrite<ModelVertex[]>(static_cast<std::size_t>(vertexCount));
+    model.vertices =
+        std::make_unique_for_overwrite<ModelVertex[]>(static_cast<std::size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
         const std::uint8_t* record = in.take(kVertexSize);
         ModelVertex& vertex = model.vertices[i];
@@ -105,7 +107,8 @@ const char* readBody(Reader& in, Model& model) {
     const int triangleCount = in.takeCount();
     if (!in.has(kTriangleSize * static_cast<std::size_t>(triangleCount))) return kTooShort;
     model.triangleCount = triangleCount;
-    model.triangles = std::make_unique_for_overwrite<ModelTriangle[]>(static_cast<std::size_t>(triangleCount));
+    model.triangles =
+        std::make_unique_for_overwrite<ModelTriangle[]>(static_cast<std::size_t>(triangleCount));
     for (int i = 0; i < triangleCount; ++i) {
         const std::uint8_t* record = in.take(kTriangleSize);
         ModelTriangle& triangle = model.triangles[i];
@@ -132,7 +135,8 @@ const char* readBody(Reader& in, Model& model) {
         if (!in.has(2 * static_cast<std::size_t>(count) + 1)) return kTooShort;
         ModelGroup& group = model.groups[i];
         group.triangleCount = count;
-        group.triangleIndices = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(count));
+        group.triangleIndices =
+            std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(count));
         const std::uint8_t* indices = in.take(2 * static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) {
             const std::uint16_t index = readValue<std::uint16_t>(indices + 2 * k);
@@ -179,7 +183,8 @@ const char* readBody(Reader& in, Model& model) {
     for (int i = 0; i < jointCount; ++i) {
         if (!in.has(kJointFixedSize)) return kTooShort;
         const std::uint8_t* record = in.take(kJointFixedSize);
-        const std::size_t keys = std::size_t{readValue<std::uint16_t>(record + 89)} + readValue<std::uint16_t>(record + 91);
+        const std::size_t keys = std::size_t{readValue<std::uint16_t>(record + 89)} +
+                                 readValue<std::uint16_t>(record + 91);
         if (!in.has(kKeySize * keys)) return kTooShort;
         in.take(kKeySize * keys);
         records[static_cast<std::size_t>(i)] = record;
@@ -192,7 +197,8 @@ const char* readBody(Reader& in, Model& model) {
         int parent = -1;
         if (!parentName.empty()) {
             for (int candidate = 0; candidate < jointCount; ++candidate) {
-                if (equalIgnoringAsciiCase(names[static_cast<std::size_t>(candidate)], parentName)) {
+                if (equalIgnoringAsciiCase(names[static_cast<std::size_t>(candidate)],
+                                           parentName)) {
                     parent = candidate;
                     break;
                 }

@@ -46,12 +46,14 @@ std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
         const std::streamoff end = file.tellg();
         file.seekg(0, std::ios::beg);
         std::vector<std::uint8_t> bytes(end > 0 ? static_cast<std::size_t>(end) : 0);
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.read(reinterpret_cast<char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(file.gcount()));
         image = bmp::decode(bytes.data(), bytes.size(), &reason);
     }
     if (image) return image;
-    const std::string message = std::string("Couldn't read the picture ") + path + ": " + reason + ".";
+    const std::string message =
+        std::string("Couldn't read the picture ") + path + ": " + reason + ".";
     platform::showMessage("Error", message.c_str(), platform::MessageIcon::Error);
     if (failure) *failure = reason;
     return nullptr;
@@ -77,7 +79,8 @@ std::uint32_t loadTexture(const char* name) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE, image->data.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image->data.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -87,7 +90,8 @@ std::uint32_t loadTexture(const char* name) {
 void Model::renameTexture(const char* oldName, const char* newName) {
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
-        if (!material.textureFileName.empty() && equalIgnoringAsciiCase(material.textureFileName.c_str(), oldName)) {
+        if (!material.textureFileName.empty() &&
+            equalIgnoringAsciiCase(material.textureFileName.c_str(), oldName)) {
             material.textureFileName = newName;
         }
     }
@@ -104,7 +108,9 @@ void Model::releaseTextures() {
 void Model::reloadTextures() {
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
-        material.texture = material.textureFileName.empty() ? 0 : loadTexture(material.textureFileName.c_str());
-        material.alphaTexture = material.alphaMapFileName.empty() ? 0 : loadTexture(material.alphaMapFileName.c_str());
+        material.texture =
+            material.textureFileName.empty() ? 0 : loadTexture(material.textureFileName.c_str());
+        material.alphaTexture =
+            material.alphaMapFileName.empty() ? 0 : loadTexture(material.alphaMapFileName.c_str());
     }
 }

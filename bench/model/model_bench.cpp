@@ -2,7 +2,6 @@
 // the same files), decoding a 1024 x 1024 24-bit BMP (against stb_image), and
 // drawing a 10,000-triangle model in an offscreen GL context, per frame.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstdlib>
@@ -19,8 +18,9 @@
 #include "tests/model/test_files.h"
 
 #ifdef QUILLMERE_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
 #endif
 #ifdef QUILLMERE_BENCH_STB
 #include <stb/stb_image.h>
@@ -33,7 +33,7 @@ const std::string kWuson = "/usr/share/assimp/models/MS3D/Wuson.ms3d";
 // Files written once for the whole run, in a folder of their own.
 struct Files {
     testing_files::TemporaryFolder folder;
-    std::string generated;  // 20,000 triangles
+    std::string generated;              // 20,000 triangles
     std::vector<std::uint8_t> picture;  // 1024 x 1024, 24 bits
 
     Files() {
@@ -51,7 +51,8 @@ const std::string& pathFor(int which) { return which == 0 ? kWuson : files().gen
 
 void BM_Ms3dLoad(benchmark::State& state) {
     const std::string& path = pathFor(static_cast<int>(state.range(0)));
-    if (!std::filesystem::exists(path)) return state.SkipWithError("assimp-testmodels is not installed");
+    if (!std::filesystem::exists(path))
+        return state.SkipWithError("assimp-testmodels is not installed");
     const auto size = std::filesystem::file_size(path);
     for (auto _ : state) {
         MS3DModel model;
@@ -67,7 +68,8 @@ BENCHMARK(BM_Ms3dLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 #ifdef QUILLMERE_BENCH_ASSIMP
 void BM_AssimpLoad(benchmark::State& state) {
     const std::string& path = pathFor(static_cast<int>(state.range(0)));
-    if (!std::filesystem::exists(path)) return state.SkipWithError("assimp-testmodels is not installed");
+    if (!std::filesystem::exists(path))
+        return state.SkipWithError("assimp-testmodels is not installed");
     const auto size = std::filesystem::file_size(path);
     Assimp::Importer importer;
     for (auto _ : state) {
@@ -96,7 +98,8 @@ void BM_StbImageDecode(benchmark::State& state) {
     const std::vector<std::uint8_t>& picture = files().picture;
     for (auto _ : state) {
         int width = 0, height = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(picture.data(), static_cast<int>(picture.size()), &width, &height, &channels, 3);
+        stbi_uc* pixels = stbi_load_from_memory(picture.data(), static_cast<int>(picture.size()),
+                                                &width, &height, &channels, 3);
         benchmark::DoNotOptimize(pixels);
         stbi_image_free(pixels);
     }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (image->width <= 0 || image->height <= 0) std::abort();
-    const std::size_t bytes = 3 * static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+    const std::size_t bytes =
+        3 * static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
     volatile unsigned sink = image->data[0] + image->data[bytes - 1];
     (void)sink;
     return 0;

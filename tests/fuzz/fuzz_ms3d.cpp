@@ -25,7 +25,8 @@ float walk(const Model& model) {
             for (int k = 0; k < 3; ++k) {
                 const ModelVertex& vertex = model.vertices[triangle.vertexIndices[k]];
                 Vector4 position(vertex.position);
-                if (vertex.jointIndex != -1) position.transform(model.joints[vertex.jointIndex].final);
+                if (vertex.jointIndex != -1)
+                    position.transform(model.joints[vertex.jointIndex].final);
                 sum += position.x + triangle.s[k] + triangle.t[k];
             }
         }

@@ -11,7 +11,8 @@ namespace {
 
 void save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -35,14 +36,16 @@ int main(int argc, char** argv) {
 
     testing_ms3d::File skinned = testing_ms3d::quad();
     for (auto& vertex : skinned.vertices) vertex.joint = 1;
-    skinned.joints = {{"root", "", {0.1f, 0.2f, 0.3f}, {5, 0, 0}, 1, 1}, {"Arm", "ROOT", {}, {0, 2, 0}}};
+    skinned.joints = {{"root", "", {0.1f, 0.2f, 0.3f}, {5, 0, 0}, 1, 1},
+                      {"Arm", "ROOT", {}, {0, 2, 0}}};
     skinned.trailing = {1, 2, 3, 4};
     save(ms3dFolder / "skinned.ms3d", skinned.bytes());
 
     const auto picture = testing_bmp::pattern(5, 3);
     save(bmpFolder / "rgb24.bmp", testing_bmp::write(5, 3, picture));
     save(bmpFolder / "topdown.bmp", testing_bmp::write(5, 3, picture, {.topDown = true}));
-    save(bmpFolder / "core8.bmp", testing_bmp::write(5, 3, picture, {.fileHeader = false, .coreHeader = true, .bits = 8}));
+    save(bmpFolder / "core8.bmp",
+         testing_bmp::write(5, 3, picture, {.fileHeader = false, .coreHeader = true, .bits = 8}));
     save(bmpFolder / "pal8.bmp", testing_bmp::write(4, 2, picture, {.bits = 8}));
     return 0;
 }

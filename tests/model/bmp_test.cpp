@@ -14,12 +14,14 @@
 
 namespace {
 
-std::unique_ptr<RgbImage> decode(const std::vector<std::uint8_t>& bytes, std::string* failure = nullptr) {
+std::unique_ptr<RgbImage> decode(const std::vector<std::uint8_t>& bytes,
+                                 std::string* failure = nullptr) {
     return bmp::decode(bytes.data(), bytes.size(), failure);
 }
 
 std::vector<std::uint8_t> pixels(const RgbImage& image) {
-    return {image.data.get(), image.data.get() + 3 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)};
+    return {image.data.get(), image.data.get() + 3 * static_cast<std::size_t>(image.width) *
+                                                     static_cast<std::size_t>(image.height)};
 }
 
 TEST(BmpReader, GeneratedKindsDecodeBottomRowFirst) {
@@ -37,8 +39,14 @@ TEST(BmpReader, GeneratedKindsDecodeBottomRowFirst) {
         {"24 bits, top-down, no file header", 2, 9, {.fileHeader = false, .topDown = true}},
         {"24 bits, width 1", 1, 4, {}},
         {"8 bits", 13, 6, {.bits = 8}},
-        {"8 bits, core header, no file header", 9, 2, {.fileHeader = false, .coreHeader = true, .bits = 8}},
-        {"8 bits, top-down, no file header", 11, 3, {.fileHeader = false, .topDown = true, .bits = 8}},
+        {"8 bits, core header, no file header",
+         9,
+         2,
+         {.fileHeader = false, .coreHeader = true, .bits = 8}},
+        {"8 bits, top-down, no file header",
+         11,
+         3,
+         {.fileHeader = false, .topDown = true, .bits = 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -69,7 +77,8 @@ TEST(BmpReader, FirstBytesAreTheBottomLeftPixel) {
 TEST(BmpReader, DamagedHeadersAreRefused) {
     const std::vector<std::uint8_t> good = testing_bmp::write(4, 4, testing_bmp::pattern(4, 4));
     auto u32At = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     struct Case {
         const char* what;
@@ -106,33 +115,41 @@ TEST(BmpReader, DamagedHeadersAreRefused) {
 }
 
 TEST(BmpReader, EveryCutOfAGoodFileIsRefused) {
-    for (const testing_bmp::Options options : {testing_bmp::Options{}, testing_bmp::Options{.coreHeader = true, .bits = 8}}) {
-        const std::vector<std::uint8_t> whole = testing_bmp::write(5, 3, testing_bmp::pattern(5, 3), options);
+    for (const testing_bmp::Options options :
+         {testing_bmp::Options{}, testing_bmp::Options{.coreHeader = true, .bits = 8}}) {
+        const std::vector<std::uint8_t> whole =
+            testing_bmp::write(5, 3, testing_bmp::pattern(5, 3), options);
         // The last row may lack its padding; anything shorter is refused.
         const std::size_t lastPadding = options.bits == 8 ? 3 : 1;
         for (std::size_t size = 0; size + lastPadding < whole.size(); ++size) {
             SCOPED_TRACE(size);
-            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+            std::vector<std::uint8_t> cut(whole.begin(),
+                                          whole.begin() + static_cast<std::ptrdiff_t>(size));
             EXPECT_EQ(decode(cut), nullptr);
         }
     }
 }
 
 // ImageMagick's pixels for a file, rows bottom first like ours.
-std::vector<std::uint8_t> referencePixels(const std::filesystem::path& path, int width, int height) {
+std::vector<std::uint8_t> referencePixels(const std::filesystem::path& path, int width,
+                                          int height) {
     const std::string command = "convert '" + path.string() + "' -depth 8 rgb:- 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
     std::vector<std::uint8_t> topFirst;
     std::uint8_t buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) topFirst.insert(topFirst.end(), buffer, buffer + got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        topFirst.insert(topFirst.end(), buffer, buffer + got);
     pclose(pipe);
     const std::size_t row = 3 * static_cast<std::size_t>(width);
     if (topFirst.size() != row * static_cast<std::size_t>(height)) return topFirst;
     std::vector<std::uint8_t> bottomFirst(topFirst.size());
     for (int y = 0; y < height; ++y) {
-        std::copy_n(topFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
-                    bottomFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+        std::copy_n(
+            topFirst.begin() +
+                static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)),
+            row,
+            bottomFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     return bottomFirst;
 }
@@ -144,7 +161,8 @@ std::filesystem::path bmpSuite() {
 
 TEST(BmpSuite, GoodFilesMatchImageMagick) {
     if (bmpSuite().empty()) GTEST_SKIP() << "the shared test data folder is absent";
-    if (std::system("convert -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (std::system("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
     const auto files = testing_files::filesIn(bmpSuite() / "g", ".bmp");
     ASSERT_FALSE(files.empty());
     for (const auto& path : files) {
@@ -174,8 +192,9 @@ TEST(BmpSuite, BadAndQuestionableFilesNeverCrash) {
         }
     }
     // The files that are plainly broken are refused.
-    for (const char* name : {"badbitcount.bmp", "badheadersize.bmp", "badplanes.bmp", "badwidth.bmp", "reallybig.bmp",
-                             "rletopdown.bmp", "shortfile.bmp", "badpalettesize.bmp"}) {
+    for (const char* name :
+         {"badbitcount.bmp", "badheadersize.bmp", "badplanes.bmp", "badwidth.bmp", "reallybig.bmp",
+          "rletopdown.bmp", "shortfile.bmp", "badpalettesize.bmp"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(decode(testing_files::readFile(bmpSuite() / "b" / name)), nullptr);
     }
@@ -183,7 +202,8 @@ TEST(BmpSuite, BadAndQuestionableFilesNeverCrash) {
 
 TEST(LoadBmp, MissingFilesAreSilentRefusedFilesAreReported) {
     testing_files::TemporaryFolder folder;
-    const std::string good = folder.write("good.bmp", testing_bmp::write(2, 2, testing_bmp::pattern(2, 2)));
+    const std::string good =
+        folder.write("good.bmp", testing_bmp::write(2, 2, testing_bmp::pattern(2, 2)));
     const std::string bad = folder.write("bad.bmp", {'B', 'M', 1, 2, 3});
     struct Case {
         const char* path;

@@ -1,7 +1,6 @@
 // Drawing models and managing their textures in a real GL context, and the
 // same calls made before any context exists.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -45,12 +44,15 @@ protected:
         folder_.write("data/half.bmp", plainBmp(4, 4, {128, 128, 128}));
         folder_.write("data/dim.bmp", plainBmp(4, 4, {20, 40, 60}));
         // Widths that are not a multiple of 4: rows packed without padding.
-        folder_.write("data/odd.bmp", testing_bmp::write(3, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255, 255}));
+        folder_.write("data/odd.bmp", testing_bmp::write(3, 2,
+                                                         {255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0,
+                                                          255, 255, 0, 0, 255, 255}));
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
     // A quad over the whole window with one material naming these textures.
-    static void makeQuad(Model& model, const char* texture, const char* alphaMap, bool withMaterial = true) {
+    static void makeQuad(Model& model, const char* texture, const char* alphaMap,
+                         bool withMaterial = true) {
         testing_ms3d::File file = testing_ms3d::quad();
         if (withMaterial) {
             testing_ms3d::Material material;
@@ -64,7 +66,8 @@ protected:
     }
 
     static void expectColour(Colour actual, Colour expected, int tolerance = 3) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[c], expected[c], tolerance) << "channel " << c;
     }
 
     testing_files::TemporaryFolder folder_;
@@ -248,7 +251,11 @@ TEST_F(ModelDrawing, WithoutAContextTexturesAreNamesOnly) {
 TEST(RenameTexture, MatchesNonEmptyColourTextureNamesIgnoringCase) {
     testing_ms3d::File file = testing_ms3d::quad();
     const std::vector<std::pair<std::string, std::string>> materials = {
-        {"Game01.BMP", ""}, {"game01.bmp", "game01.bmp"}, {"", "game01.bmp"}, {"other.bmp", ""}, {"game01.bmpx", ""}};
+        {"Game01.BMP", ""},
+        {"game01.bmp", "game01.bmp"},
+        {"", "game01.bmp"},
+        {"other.bmp", ""},
+        {"game01.bmpx", ""}};
     for (const auto& [texture, alphaMap] : materials) {
         testing_ms3d::Material material;
         material.texture = texture;

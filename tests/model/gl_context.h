@@ -2,8 +2,8 @@
 // hidden window and a compatibility context (Mesa's llvmpipe here).
 #pragma once
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("model test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow("model test", 0, 0, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window_) context_ = SDL_GL_CreateContext(window_);
         if (!context_) {
             error_ = SDL_GetError();

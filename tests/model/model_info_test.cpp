@@ -1,7 +1,6 @@
 // The model-info tool as its users run it: JSON on standard output, the
 // readers' messages on standard error, and its exit codes.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -24,12 +23,14 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 ToolRun run(const std::string& arguments, const testing_files::TemporaryFolder& folder) {
     const std::string errorsFile = (folder.path() / "stderr.txt").string();
-    const std::string command = std::string(MODEL_INFO) + " " + arguments + " 2>" + quoted(errorsFile);
+    const std::string command =
+        std::string(MODEL_INFO) + " " + arguments + " 2>" + quoted(errorsFile);
     ToolRun result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.out.append(buffer, got);
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     const auto errors = testing_files::readFile(errorsFile);
@@ -38,8 +39,10 @@ ToolRun run(const std::string& arguments, const testing_files::TemporaryFolder& 
 }
 
 // Checks the JSON's shape with Python's own parser; returns its complaint, or "".
-std::string shapeProblem(const std::string& json, const testing_files::TemporaryFolder& folder, bool picture) {
-    const std::string file = folder.write("out.json", std::vector<std::uint8_t>(json.begin(), json.end()));
+std::string shapeProblem(const std::string& json, const testing_files::TemporaryFolder& folder,
+                         bool picture) {
+    const std::string file =
+        folder.write("out.json", std::vector<std::uint8_t>(json.begin(), json.end()));
     const std::string check = picture ? R"PY(
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -68,12 +71,14 @@ if "corners" in d:
         assert len(corners) == 3 * g["triangles"]
         for corner in corners: assert len(corner) == 8
 )PY";
-    const std::string script = folder.write("check.py", std::vector<std::uint8_t>(check.begin(), check.end()));
+    const std::string script =
+        folder.write("check.py", std::vector<std::uint8_t>(check.begin(), check.end()));
     const std::string command = "python3 " + quoted(script) + " " + quoted(file) + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string complaint;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) complaint.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        complaint.append(buffer, got);
     return pclose(pipe) == 0 ? "" : complaint;
 }
 
@@ -94,9 +99,11 @@ TEST(ModelInfo, DescribesAModelAndItsCornersAsDrawn) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(shapeProblem(result.out, folder, false), "") << result.out;
     for (const char* expected :
-         {"\"loaded\": true, \"error\": null", "\"vertices\": 4, \"triangles\": 2, \"groups\": 1, \"materials\": 1, \"joints\": 2",
-          "\"shininess\": 12.5", "\"texture\": \"wood \\\"light\\\".bmp\"", "\"alphaMap\": \"mask.bmp\"",
-          "{\"material\": 0, \"triangles\": 2}", "[{\"parent\": -1}, {\"parent\": 0}]",
+         {"\"loaded\": true, \"error\": null",
+          "\"vertices\": 4, \"triangles\": 2, \"groups\": 1, \"materials\": 1, \"joints\": 2",
+          "\"shininess\": 12.5", "\"texture\": \"wood \\\"light\\\".bmp\"",
+          "\"alphaMap\": \"mask.bmp\"", "{\"material\": 0, \"triangles\": 2}",
+          "[{\"parent\": -1}, {\"parent\": 0}]",
           // corner 2 of the first triangle: back at its file position, normal of length 1
           "[6, 1, 0, 0, 0, 1, 1, 1]"}) {
         EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
@@ -108,7 +115,8 @@ TEST(ModelInfo, ExitCodesAndRefusals) {
     testing_ms3d::File damaged = testing_ms3d::quad();
     damaged.groups[0].material = 3;
     const std::string damagedPath = folder.write("damaged.ms3d", damaged.bytes());
-    const std::string picture = folder.write("p.bmp", testing_bmp::write(3, 2, testing_bmp::pattern(3, 2)));
+    const std::string picture =
+        folder.write("p.bmp", testing_bmp::write(3, 2, testing_bmp::pattern(3, 2)));
     struct Case {
         std::string arguments;
         int exitCode;
@@ -118,7 +126,8 @@ TEST(ModelInfo, ExitCodesAndRefusals) {
     const Case cases[] = {
         {quoted(damagedPath), 1, "\"error\": \"The model file has an index outside its tables.\"",
          "Couldn't load the model"},
-        {quoted((folder.path() / "none.ms3d").string()), 1, "\"error\": \"Couldn't open the model file.\"", ""},
+        {quoted((folder.path() / "none.ms3d").string()), 1,
+         "\"error\": \"Couldn't open the model file.\"", ""},
         {"--help", 0, "Usage: model-info", ""},
         {"", 2, "", "give a file"},
         {"--bogus x.ms3d", 2, "", "unknown option"},
@@ -142,7 +151,8 @@ TEST(ModelInfo, ExitCodesAndRefusals) {
 TEST(ModelInfo, PicturesAndTheirDecodedRows) {
     testing_files::TemporaryFolder folder;
     const std::vector<std::uint8_t> rgb = testing_bmp::pattern(5, 3);
-    const std::string topDown = folder.write("top.BMP", testing_bmp::write(5, 3, rgb, {.topDown = true}));
+    const std::string topDown =
+        folder.write("top.BMP", testing_bmp::write(5, 3, rgb, {.topDown = true}));
     const std::string broken = folder.write("broken.bmp", {'B', 'M', 0, 0});
     const std::string out = (folder.path() / "rows.rgb").string();
 
@@ -160,7 +170,8 @@ TEST(ModelInfo, PicturesAndTheirDecodedRows) {
 
 TEST(ModelInfo, RealFilesGiveWellFormedJson) {
     std::vector<std::filesystem::path> files;
-    for (const auto& folder : {testing_files::testData() / "ms3d", std::filesystem::path("/usr/share/assimp/models/MS3D")}) {
+    for (const auto& folder : {testing_files::testData() / "ms3d",
+                               std::filesystem::path("/usr/share/assimp/models/MS3D")}) {
         const auto found = testing_files::filesIn(folder, ".ms3d");
         files.insert(files.end(), found.begin(), found.end());
     }
@@ -169,7 +180,8 @@ TEST(ModelInfo, RealFilesGiveWellFormedJson) {
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         const ToolRun result = run("--corners " + quoted(path.string()), folder);
-        const bool damaged = path.filename() == "InvalidMaterialIndex.ms3d" || path.filename() == "assimp-a8a1ca9_Wuson.ms3d";
+        const bool damaged = path.filename() == "InvalidMaterialIndex.ms3d" ||
+                             path.filename() == "assimp-a8a1ca9_Wuson.ms3d";
         EXPECT_EQ(result.exitCode, damaged ? 1 : 0) << result.errors;
         EXPECT_EQ(shapeProblem(result.out, folder, false), "");
     }

@@ -171,7 +171,9 @@ TEST(Ms3dReader, ParentsAreFoundByNameIgnoringCase) {
         {"first of two equal names", {{"bone", ""}, {"BONE", ""}, {"arm", "bone"}}, {-1, -1, 0}},
         {"itself", {{"loop", "loop"}}, {0}},
         {"a later joint", {{"child", "late"}, {"late", ""}}, {1, -1}},
-        {"names cut at their field's end", {{std::string(40, 'n'), ""}, {"x", std::string(32, 'N')}}, {-1, 0}},
+        {"names cut at their field's end",
+         {{std::string(40, 'n'), ""}, {"x", std::string(32, 'N')}},
+         {-1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,12 +182,14 @@ TEST(Ms3dReader, ParentsAreFoundByNameIgnoringCase) {
         MS3DModel model;
         ASSERT_EQ(readInto(model, file.bytes()), nullptr);
         ASSERT_EQ(model.jointCount, static_cast<int>(c.parents.size()));
-        for (std::size_t j = 0; j < c.parents.size(); ++j) EXPECT_EQ(model.joints[j].parent, c.parents[j]) << j;
+        for (std::size_t j = 0; j < c.parents.size(); ++j)
+            EXPECT_EQ(model.joints[j].parent, c.parents[j]) << j;
     }
 }
 
 TEST(Ms3dReader, JointFieldsKeysAndTrailingBytes) {
-    File file = jointFile({{"root", "", {0.1f, 0.2f, 0.3f}, {1, 2, 3}, 3, 2}, {"tip", "ROOT", {}, {0, 4, 0}, 0, 5}});
+    File file = jointFile(
+        {{"root", "", {0.1f, 0.2f, 0.3f}, {1, 2, 3}, 3, 2}, {"tip", "ROOT", {}, {0, 4, 0}, 0, 5}});
     file.trailing = std::vector<std::uint8_t>(500, 0xEE);
     MS3DModel model;
     ASSERT_EQ(readInto(model, file.bytes()), nullptr);
@@ -207,7 +211,8 @@ TEST(Ms3dReader, FFBytesMeanNone) {
 }
 
 TEST(Ms3dReader, MissingParentKeepsWhatWasReadInFilePose) {
-    File file = jointFile({{"root", "", {0, 0, 1}, {5, 0, 0}}, {"lost", "nobody"}, {"after", "root", {}, {1, 1, 1}}});
+    File file = jointFile(
+        {{"root", "", {0, 0, 1}, {5, 0, 0}}, {"lost", "nobody"}, {"after", "root", {}, {1, 1, 1}}});
     MS3DModel model;
     EXPECT_EQ(readInto(model, file.bytes()), ms3d::kNoParent);
     ASSERT_EQ(model.jointCount, 3);
@@ -255,7 +260,8 @@ TEST(Ms3dReader, EveryCutOfAGoodFileIsRefused) {
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
         // Exactly sized copies, so that a read past the end shows under the sanitizer.
-        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        std::vector<std::uint8_t> cut(whole.begin(),
+                                      whole.begin() + static_cast<std::ptrdiff_t>(size));
         MS3DModel model;
         const char* failure = ms3d::read(cut.data(), cut.size(), model);
         EXPECT_EQ(failure, size < 10 ? ms3d::kNotMs3d : ms3d::kTooShort);
@@ -284,7 +290,9 @@ TEST(Ms3dLoad, FailureTextThenMessageBox) {
         std::string path;
         const char* failure;
     };
-    const Case cases[] = {{goodPath, nullptr}, {badPath, ms3d::kNotMs3d}, {missing, ms3d::kCannotOpen},
+    const Case cases[] = {{goodPath, nullptr},
+                          {badPath, ms3d::kNotMs3d},
+                          {missing, ms3d::kCannotOpen},
                           {folder.path().string(), ms3d::kCannotOpen}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -332,7 +340,8 @@ void expectRealFilesRead(const std::filesystem::path& folder) {
         const auto bytes = testing_files::readFile(path);
         MS3DModel model;
         const char* failure = readInto(model, bytes);
-        const bool damaged = path.filename() == "InvalidMaterialIndex.ms3d" || path.filename() == "assimp-a8a1ca9_Wuson.ms3d";
+        const bool damaged = path.filename() == "InvalidMaterialIndex.ms3d" ||
+                             path.filename() == "assimp-a8a1ca9_Wuson.ms3d";
         if (damaged) {
             EXPECT_EQ(failure, ms3d::kBadIndex);
             expectEmpty(model);
@@ -347,7 +356,8 @@ void expectRealFilesRead(const std::filesystem::path& folder) {
             EXPECT_LT(group.materialIndex, model.materialCount);
             for (int i = 0; i < group.triangleCount; ++i) {
                 ASSERT_LT(group.triangleIndices[i], model.triangleCount);
-                for (int index : model.triangles[group.triangleIndices[i]].vertexIndices) ASSERT_LT(index, model.vertexCount);
+                for (int index : model.triangles[group.triangleIndices[i]].vertexIndices)
+                    ASSERT_LT(index, model.vertexCount);
             }
         }
     }
@@ -355,7 +365,8 @@ void expectRealFilesRead(const std::filesystem::path& folder) {
 
 TEST(Ms3dRealFiles, DebianTestModels) {
     const std::filesystem::path folder = "/usr/share/assimp/models/MS3D";
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
     expectRealFilesRead(folder);
 }
 

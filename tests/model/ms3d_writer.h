@@ -66,8 +66,12 @@ struct File {
             out.insert(out.end(), p, p + size);
         };
         auto u8 = [&](std::uint8_t v) { out.push_back(v); };
-        auto u16 = [&](std::uint16_t v) { u8(static_cast<std::uint8_t>(v)), u8(static_cast<std::uint8_t>(v >> 8)); };
-        auto u32 = [&](std::uint32_t v) { u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16)); };
+        auto u16 = [&](std::uint16_t v) {
+            u8(static_cast<std::uint8_t>(v)), u8(static_cast<std::uint8_t>(v >> 8));
+        };
+        auto u32 = [&](std::uint32_t v) {
+            u16(static_cast<std::uint16_t>(v)), u16(static_cast<std::uint16_t>(v >> 16));
+        };
         auto f32 = [&](float v) {
             std::uint32_t bits;
             std::memcpy(&bits, &v, 4);
@@ -79,7 +83,9 @@ struct File {
         // A name longer than its field fills the field and has no NUL.
         auto field = [&](const std::string& text, std::size_t size) {
             for (std::size_t i = 0; i < size; ++i) {
-                out.push_back(static_cast<std::uint8_t>(i < text.size() ? text[i] : i == text.size() ? 0 : fieldFill));
+                out.push_back(static_cast<std::uint8_t>(i < text.size()    ? text[i]
+                                                        : i == text.size() ? 0
+                                                                           : fieldFill));
             }
         };
 
@@ -178,7 +184,9 @@ inline File grid(int triangles) {
     for (int i = 0; i < triangles; ++i) {
         const int cell = (i / 2) % ((side - 1) * (side - 1));
         const int x = cell % (side - 1), y = cell / (side - 1);
-        const auto at = [&](int dx, int dy) { return static_cast<std::uint16_t>((y + dy) * side + x + dx); };
+        const auto at = [&](int dx, int dy) {
+            return static_cast<std::uint16_t>((y + dy) * side + x + dx);
+        };
         Triangle t;
         if (i % 2 == 0) {
             t.vertices[0] = at(0, 0), t.vertices[1] = at(1, 0), t.vertices[2] = at(1, 1);

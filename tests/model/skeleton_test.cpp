@@ -112,7 +112,8 @@ TEST(Matrix4, PostMultiply) {
     EXPECT_EQ(odd.m[7], 0.0f);
     EXPECT_EQ(odd.m[11], 0.0f);
     EXPECT_EQ(odd.m[15], 1.0f);
-    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14}) EXPECT_NEAR(odd.m[i], product.m[i], kTolerance) << i;
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14})
+        EXPECT_NEAR(odd.m[i], product.m[i], kTolerance) << i;
 }
 
 // Loads a model built by the test writer; the joint set-up runs in the reader.
@@ -144,7 +145,8 @@ TEST(Skeleton, RootAndChildJoints) {
     EXPECT_EQ(model.triangles[0].vertexNormals[2][1], 3.0f);
     // ...and back out by `final`, as drawn.
     for (int j = 0; j < 2; ++j) {
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(model.joints[j].final.m[i], model.joints[j].absolute.m[i]);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(model.joints[j].final.m[i], model.joints[j].absolute.m[i]);
     }
     Vector4 drawn(model.vertices[0].position);
     drawn.transform(model.joints[0].final);
@@ -157,14 +159,16 @@ TEST(Skeleton, RotatedJointRoundTripsPositionsAndNormals) {
     testing_ms3d::Triangle triangle;
     triangle.normals[0][0] = 0, triangle.normals[0][1] = 0, triangle.normals[0][2] = 2;
     file.triangles = {triangle};
-    file.joints = {{"root", "", {0.3f, -1.2f, 0.8f}, {1, 1, 1}}, {"arm", "root", {0.5f, 0, 0}, {0, 3, 0}}};
+    file.joints = {{"root", "", {0.3f, -1.2f, 0.8f}, {1, 1, 1}},
+                   {"arm", "root", {0.5f, 0, 0}, {0, 3, 0}}};
     file.vertices[1].joint = 1;
     MS3DModel model;
     loadInto(model, file);
     for (int v = 0; v < 3; ++v) {
         Vector4 drawn(model.vertices[v].position);
         drawn.transform(model.joints[model.vertices[v].jointIndex].final);
-        expectNear(drawn, file.vertices[v].position[0], file.vertices[v].position[1], file.vertices[v].position[2]);
+        expectNear(drawn, file.vertices[v].position[0], file.vertices[v].position[1],
+                   file.vertices[v].position[2]);
     }
     Vector4 normal(model.triangles[0].vertexNormals[0]);
     normal.transform3(model.joints[0].final);
@@ -173,11 +177,15 @@ TEST(Skeleton, RotatedJointRoundTripsPositionsAndNormals) {
 
 TEST(Skeleton, JointBeforeItsParentGetsRelativeAsAbsolute) {
     testing_ms3d::File file;
-    file.joints = {{"early", "late", {0, 0, 0.5f}, {1, 2, 3}}, {"late", "", {}, {10, 0, 0}}, {"self", "self", {}, {0, 7, 0}}};
+    file.joints = {{"early", "late", {0, 0, 0.5f}, {1, 2, 3}},
+                   {"late", "", {}, {10, 0, 0}},
+                   {"self", "self", {}, {0, 7, 0}}};
     MS3DModel model;
     loadInto(model, file);
     for (int j : {0, 2}) {
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(model.joints[j].absolute.m[i], model.joints[j].relative.m[i]) << j << ":" << i;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(model.joints[j].absolute.m[i], model.joints[j].relative.m[i])
+                << j << ":" << i;
     }
     EXPECT_EQ(model.joints[0].absolute.m[12], 1.0f);
     EXPECT_EQ(model.joints[2].absolute.m[13], 7.0f);

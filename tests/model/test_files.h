@@ -15,7 +15,8 @@ namespace testing_files {
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-model-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillmere-model-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~TemporaryFolder() {
@@ -31,7 +32,8 @@ public:
         const std::filesystem::path file = path_ / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return file.string();
     }
 
@@ -52,7 +54,8 @@ inline std::filesystem::path testData() {
     return {};
 }
 
-inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder, const std::string& extension) {
+inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder,
+                                                  const std::string& extension) {
     std::vector<std::filesystem::path> files;
     if (!std::filesystem::is_directory(folder)) return files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

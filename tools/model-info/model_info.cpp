@@ -99,10 +99,11 @@ void printCorners(const Model& model) {
                     position.transform(final);
                     normal.transform3(final);
                 }
-                const float length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+                const float length =
+                    std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
                 if (length > 0.0f) normal.x /= length, normal.y /= length, normal.z /= length;
-                const float corner[8] = {position.x, position.y, position.z, normal.x, normal.y, normal.z,
-                                         triangle.s[k], triangle.t[k]};
+                const float corner[8] = {position.x, position.y, position.z,    normal.x,
+                                         normal.y,   normal.z,   triangle.s[k], triangle.t[k]};
                 std::fputs(i || k ? ", " : "", stdout);
                 printNumbers(corner, 8);
             }
@@ -118,9 +119,11 @@ int describeModel(const char* path, bool corners) {
     if (failure) reportModelFailure(path, failure);
 
     printHead(path, failure == nullptr, failure);
-    std::printf(",\n \"counts\": {\"vertices\": %d, \"triangles\": %d, \"groups\": %d, \"materials\": %d, "
-                "\"joints\": %d}",
-                model.vertexCount, model.triangleCount, model.groupCount, model.materialCount, model.jointCount);
+    std::printf(
+        ",\n \"counts\": {\"vertices\": %d, \"triangles\": %d, \"groups\": %d, \"materials\": %d, "
+        "\"joints\": %d}",
+        model.vertexCount, model.triangleCount, model.groupCount, model.materialCount,
+        model.jointCount);
 
     std::fputs(",\n \"materials\": [", stdout);
     for (int i = 0; i < model.materialCount; ++i) {
@@ -145,8 +148,8 @@ int describeModel(const char* path, bool corners) {
 
     std::fputs(",\n \"groups\": [", stdout);
     for (int i = 0; i < model.groupCount; ++i) {
-        std::printf("%s{\"material\": %d, \"triangles\": %d}", i ? ", " : "", model.groups[i].materialIndex,
-                    model.groups[i].triangleCount);
+        std::printf("%s{\"material\": %d, \"triangles\": %d}", i ? ", " : "",
+                    model.groups[i].materialIndex, model.groups[i].triangleCount);
     }
     std::fputs("],\n \"joints\": [", stdout);
     for (int i = 0; i < model.jointCount; ++i) {
@@ -168,7 +171,8 @@ int describePicture(const char* path, const char* rgbPath) {
     if (rgbPath) {
         std::ofstream out(rgbPath, std::ios::out | std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image->data.get()),
-                  static_cast<std::streamsize>(3 * static_cast<std::size_t>(image->width) * image->height));
+                  static_cast<std::streamsize>(3 * static_cast<std::size_t>(image->width) *
+                                               image->height));
         if (!out) {
             std::fprintf(stderr, "model-info: cannot write %s\n", rgbPath);
             return kRefused;
