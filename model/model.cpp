@@ -16,6 +16,8 @@ void Model::clear() {
 }
 
 void Model::setupJoints() {
+    // Without joints no vertex can be attached: nothing to move.
+    if (jointCount == 0) return;
     for (int j = 0; j < jointCount; ++j) {
         ModelJoint& joint = joints[j];
         joint.relative.setRotationRadians(joint.angles);
