@@ -1,0 +1,123 @@
+// The whole game in this process, on a real offscreen GL context: start-up,
+// the tick thread against the render loop, and how each way of ending it
+// sets the exit code. A helper thread plays the player through SDL's own
+// (thread-safe) event queue. Also run under ThreadSanitizer.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "game/driver.h"
+#include "game/shared_state.h"
+#include "puzzle/game_state.h"
+#include "tests/game/offscreen_environment.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Driver : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmere-driver-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        // The build's own pictures and models when they are there, else one placeholder picture.
+        const std::filesystem::path runData = QUILLMERE_RUN_DATA;
+        if (std::filesystem::exists(runData / "Game00.bmp")) {
+            std::filesystem::create_directory_symlink(runData, "data");
+        } else {
+            std::filesystem::create_directory("data");
+            std::ofstream("data/Game00.bmp") << "BM";
+        }
+        const char settings[13] = {0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};  // sound off, 1024 x 768
+        std::ofstream("ZEK.cfg", std::ios::binary).write(settings, sizeof settings);
+    }
+    void TearDown() override {
+        if (player_.joinable()) player_.join();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Once the tick runs, and `delay` later, pushes `events` one after
+    // another, as a player would.
+    void play(std::chrono::milliseconds delay, std::vector<SDL_Event> events) {
+        // SDL's event queue exists before the player's thread starts.
+        keepGlLoaded();
+        player_ = std::thread([delay, events]() mutable {
+            for (;;) {
+                {
+                    std::lock_guard lock(gameMutex);
+                    if (gameState.tickStep != 0) break;  // set just before the tick starts
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+            std::this_thread::sleep_for(delay);
+            for (SDL_Event& event : events) {
+                SDL_PushEvent(&event);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+    }
+
+    static SDL_Event key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = sym;
+        return event;
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+    std::thread player_;
+};
+
+TEST_F(Driver, CloseEndsItAtOnceWithExitCodeZero) {
+    play(100ms, {key(SDL_KEYDOWN, SDLK_RIGHT), key(SDL_KEYUP, SDLK_RIGHT), SDL_Event{SDL_QUIT}});
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(endGame.load(), 1);
+    EXPECT_FALSE(SDL_GL_GetCurrentContext()) << "the display is closed";
+}
+
+TEST_F(Driver, EscapeEndsItAfterTheFadeWithTheLastMessagesCode) {
+    // The tick fades to black and ends the loop; the last message taken was
+    // Escape's key-down, whose code becomes the exit code.
+    play(400ms, {key(SDL_KEYDOWN, SDLK_ESCAPE)});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runGame(), 27);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms + 300ms) << "ended before the fade";
+    std::lock_guard lock(gameMutex);
+    EXPECT_GE(gameState.fadeAlpha, 1.0f) << "the screen is black at the end";
+}
+
+TEST_F(Driver, NoWindowEndsItWithExitCodeOneAndWritesNothing) {
+    // SDL's dummy video driver offers no GL: the window cannot be made.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::ofstream("Quillmere.sav", std::ios::binary) << "kept as it was";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
+              std::string::npos);
+    std::ifstream saved("Quillmere.sav", std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "kept as it was");
+}
+
+TEST_F(Driver, NoPictureEndsItBeforeAnyWindow) {
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directory("data");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("No pictures found: data/Game00.bmp is missing."),
+              std::string::npos);
+    EXPECT_FALSE(SDL_GL_GetCurrentContext());
+}
+
+}  // namespace
