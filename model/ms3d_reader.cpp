@@ -235,6 +235,7 @@ const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
 }
 
 const char* loadFile(const char* path, Model& model) {
+    if (!path) return kCannotOpen;
     std::ifstream file(path, std::ios::in | std::ios::binary);
     // A folder opens as a stream too, but has no bytes to read.
     std::error_code ignored;

@@ -35,6 +35,7 @@ void deleteTexture(std::uint32_t& name) {
 }  // namespace
 
 std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
+    if (!path) return nullptr;
     std::string reason;
     std::unique_ptr<RgbImage> image;
     std::ifstream file(path, std::ios::in | std::ios::binary);
@@ -68,6 +69,7 @@ std::unique_ptr<RgbImage> loadBmp(const char* path) {
 }
 
 std::uint32_t loadTexture(const char* name) {
+    if (!name) return 0;
     const std::string path = std::string("data/") + name;
     const std::unique_ptr<RgbImage> image = loadBmp(path.c_str());
     if (!image || !image->data || !platform::glContextCurrent()) return 0;
@@ -88,6 +90,7 @@ std::uint32_t loadTexture(const char* name) {
 }
 
 void Model::renameTexture(const char* oldName, const char* newName) {
+    if (!oldName || !newName) return;
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
         if (!material.textureFileName.empty() &&
