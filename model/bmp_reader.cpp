@@ -126,7 +126,8 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
             break;
         case kBitFields:
         case kAlphaBitFields:
-            if (os2 || (bits != 16 && bits != 32))
+            if (os2) throw Failure{"its compression is not supported"};
+            if (bits != 16 && bits != 32)
                 throw Failure{"its bit fields need 16 or 32 bits per pixel"};
             break;
         default:
