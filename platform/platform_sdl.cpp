@@ -245,6 +245,8 @@ bool openWindow(const char* title, const DisplayMode& mode) {
         destroyWindow();
         return false;
     }
+    // SDL keeps the screen saver and the display's power saving off while
+    // its video runs (its default), as the game wants while it has the screen.
     SDL_ShowWindow(windowState.window);
     SDL_RaiseWindow(windowState.window);
     SDL_SetWindowInputFocus(windowState.window);
