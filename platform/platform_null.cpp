@@ -1,0 +1,119 @@
+// The platform with no display: see platform_null.h. Single-threaded like
+// the real one, except requestPointerHold, which only records the request.
+#include "platform/platform_null.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct NullState {
+    std::vector<std::string> journal;
+    std::function<void(const std::string&)> observer;
+    std::deque<Message> queued;
+    std::deque<Message> posted;
+    bool opens = true;
+    RunResult runResult = RunResult::Finished;
+    bool windowOpen = false;
+};
+
+NullState& state() {
+    static NullState instance;
+    return instance;
+}
+
+std::atomic<bool> pointerHoldRequested{false};
+
+void record(const std::string& call) {
+    state().journal.push_back(call);
+    if (state().observer) state().observer(call);
+}
+
+const char* typeName(MessageType type) {
+    switch (type) {
+        case MessageType::KeyDown: return "KeyDown";
+        case MessageType::KeyUp: return "KeyUp";
+        case MessageType::SysKeyDown: return "SysKeyDown";
+        case MessageType::SysKeyUp: return "SysKeyUp";
+        case MessageType::Activate: return "Activate";
+        case MessageType::Close: return "Close";
+        case MessageType::Size: return "Size";
+        case MessageType::Quit: return "Quit";
+    }
+    return "?";
+}
+
+}  // namespace
+
+namespace null {
+
+const std::vector<std::string>& journal() { return state().journal; }
+void setObserver(std::function<void(const std::string&)> observer) { state().observer = std::move(observer); }
+void queueMessage(const Message& message) { state().queued.push_back(message); }
+void setOpenWindowResult(bool opens) { state().opens = opens; }
+void setRunResult(RunResult result) { state().runResult = result; }
+void reset() { state() = NullState{}; }
+
+}  // namespace null
+
+bool peekMessage(Message& message) {
+    pointerHoldRequested = false;
+    std::deque<Message>& source = !state().queued.empty() ? state().queued : state().posted;
+    if (source.empty()) return false;
+    message = source.front();
+    source.pop_front();
+    record(std::string("peek ") + typeName(message.type) + " " + std::to_string(message.wParam));
+    return true;
+}
+
+void postQuit(int exitCode) {
+    Message quit;
+    quit.type = MessageType::Quit;
+    quit.wParam = static_cast<std::uint32_t>(exitCode);
+    state().posted.push_back(quit);
+    record("postQuit " + std::to_string(exitCode));
+}
+
+bool openWindow(const char* title, const DisplayMode& mode) {
+    record(std::string("openWindow ") + title + " " + std::to_string(mode.width) + "x" +
+           std::to_string(mode.height) + "x" + std::to_string(mode.colorBits) + "@" +
+           std::to_string(mode.refreshRate));
+    state().windowOpen = state().opens;
+    return state().opens;
+}
+
+void closeWindow() {
+    record("closeWindow");
+    state().windowOpen = false;
+}
+
+void presentFrame() {
+    record("present");
+    // Paced, as the real one is, so a loop that waits for the tick never spins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool glContextCurrent() { return false; }
+
+void showMessage(const char* caption, const char* text, MessageIcon) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    record(std::string("showMessage ") + caption + ": " + text);
+}
+
+void setPointerPosition(int x, int y) {
+    record("setPointerPosition " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void requestPointerHold(int, int) { pointerHoldRequested = true; }
+
+RunResult runAndWait(const char* program) {
+    record(std::string("runAndWait ") + program);
+    return state().runResult;
+}
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+// The game's start-up, main loop and shutdown order, on the platform with no
+// display (platform_null): every platform call is journalled, and at each
+// one the test looks at what the earlier steps must already have done.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "game/driver.h"
+#include "game/shared_state.h"
+#include "platform/platform_null.h"
+#include "puzzle/game_state.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Message;
+using platform::MessageType;
+namespace null = platform::null;
+
+class StartUpOrder : public testing::Test {
+protected:
+    void SetUp() override {
+        null::reset();
+        char pattern[] = "/tmp/quillmere-order-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        std::filesystem::create_directory("data");
+        std::ofstream("data/Game00.bmp") << "BM";
+    }
+    void TearDown() override {
+        null::reset();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void writeSettings(std::initializer_list<char> bytes) {
+        const std::string text(bytes);
+        std::ofstream("ZEK.cfg", std::ios::binary) << text;
+    }
+
+    // Position of the first journal entry starting with `call`, or -1.
+    static long find(const std::string& call) {
+        const auto& journal = null::journal();
+        const auto at = std::find_if(journal.begin(), journal.end(),
+                                     [&](const std::string& entry) { return entry.rfind(call, 0) == 0; });
+        return at == journal.end() ? -1 : at - journal.begin();
+    }
+
+    static bool boardIsSetUp() {
+        int gaps = 0;
+        int tiles = 0;
+        for (auto& column : gameState.board) {
+            for (std::int16_t cell : column) {
+                gaps += cell == -1 ? 1 : 0;
+                tiles += cell >= 0 && cell < 16 ? 1 : 0;
+            }
+        }
+        return gaps == 1 && tiles == 15;
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(StartUpOrder, EachStepFindsWhatTheEarlierStepsLeft) {
+    writeSettings({0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});  // sound off, 640 x 480, 32 bits, 60 Hz
+    int presents = 0;
+    float swayAtFirstFrame = 0;
+    null::setObserver([&](const std::string& call) {
+        std::unique_lock lock(gameMutex);
+        if (call.rfind("setPointerPosition", 0) == 0) {
+            EXPECT_EQ(null::journal().size(), 1u) << "the pointer is placed before anything else";
+            EXPECT_EQ(gameState.pictureCount, 0) << "before the pictures are scanned";
+        } else if (call.rfind("openWindow", 0) == 0) {
+            EXPECT_EQ(gameState.pictureCount, 1) << "pictures scanned";
+            EXPECT_FLOAT_EQ(gameState.fadeAlpha, 1.0f) << "tick state set: the first frames are black";
+            EXPECT_TRUE(boardIsSetUp()) << "the puzzle exists before the display";
+            EXPECT_FALSE(soundEnabled) << "the settings were read first";
+            EXPECT_EQ(gameState.tickStep, 0) << "the tick has not started";
+        } else if (call == "present") {
+            if (++presents == 1) {
+                EXPECT_EQ(gameState.tickStep, 4);
+                swayAtFirstFrame = gameState.swayAngleX;
+            }
+            if (presents == 100) {
+                EXPECT_NE(gameState.swayAngleX, swayAtFirstFrame) << "the tick runs while frames are drawn";
+                lock.unlock();
+                null::queueMessage(Message{MessageType::Close, 0, false, 0, 0});
+            }
+        } else if (call == "closeWindow") {
+            const float sway = gameState.swayAngleX;
+            lock.unlock();
+            std::this_thread::sleep_for(30ms);
+            lock.lock();
+            EXPECT_EQ(gameState.swayAngleX, sway) << "the tick stopped before the display closes";
+        }
+    });
+
+    EXPECT_EQ(runGame(), 0);
+
+    EXPECT_EQ(find("setPointerPosition 320 240"), 0);
+    EXPECT_EQ(find("runAndWait"), -1) << "the settings file was there";
+    EXPECT_EQ(find("openWindow Quillmere 640x480x32@60"), 1);
+    const auto& journal = null::journal();
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal.end()[-4], "peek Close 0");
+    EXPECT_EQ(journal.end()[-3], "postQuit 0");
+    EXPECT_EQ(journal.end()[-2], "peek Quit 0");
+    EXPECT_EQ(journal.end()[-1], "closeWindow") << "nothing after the display closes";
+}
+
+TEST_F(StartUpOrder, PendingMessagesAreAllHandledBeforeTheNextFrame) {
+    writeSettings({0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
+    for (std::uint32_t key : {37u, 38u, 39u}) null::queueMessage(Message{MessageType::KeyDown, key, false, 0, 0});
+    int presents = 0;
+    null::setObserver([&](const std::string& call) {
+        if (call == "present" && ++presents == 20) {
+            null::queueMessage(Message{MessageType::KeyUp, 37, false, 0, 0});
+            null::queueMessage(Message{MessageType::Quit, 9, false, 0, 0});
+        }
+    });
+    EXPECT_EQ(runGame(), 9) << "the exit code is the Quit message's";
+    const long firstPeek = find("peek KeyDown 37");
+    ASSERT_GE(firstPeek, 0);
+    const auto& journal = null::journal();
+    EXPECT_EQ(journal[static_cast<std::size_t>(firstPeek) + 1], "peek KeyDown 38");
+    EXPECT_EQ(journal[static_cast<std::size_t>(firstPeek) + 2], "peek KeyDown 39");
+    EXPECT_EQ(journal[static_cast<std::size_t>(firstPeek) + 3], "present");
+    const long keyUp = find("peek KeyUp 37");
+    ASSERT_GE(keyUp, 0);
+    EXPECT_EQ(journal[static_cast<std::size_t>(keyUp) + 1], "peek Quit 9");
+}
+
+// Without a settings file the settings program runs first, whatever becomes of it.
+struct ConfigCase {
+    const char* name;
+    platform::RunResult result;
+    int exitCode;
+    const char* message;  // nullptr: none
+    bool windowOpens;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsProgramOrder : public StartUpOrder, public testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(SettingsProgramOrder, RunsBeforeTheWindow) {
+    const ConfigCase& c = GetParam();
+    null::setRunResult(c.result);
+    null::setObserver([](const std::string& call) {
+        if (call == "present") null::queueMessage(Message{MessageType::Close, 0, false, 0, 0});
+    });
+    EXPECT_EQ(runGame(), c.exitCode);
+    const long run = find("runAndWait ./config");
+    ASSERT_EQ(run, 1);
+    if (c.message != nullptr) {
+        EXPECT_EQ(find(std::string("showMessage ") + c.message), run + 1);
+    }
+    if (c.windowOpens) {
+        EXPECT_GT(find("openWindow Quillmere 1024x768x32@75"), run) << "the defaults, as no file was written";
+        EXPECT_TRUE(soundEnabled);
+    } else {
+        EXPECT_EQ(find("openWindow"), -1);
+        EXPECT_EQ(find("present"), -1);
+        std::lock_guard lock(gameMutex);
+        EXPECT_EQ(gameState.tickStep, 0) << "the tick never started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, SettingsProgramOrder,
+    testing::Values(ConfigCase{"Finished", platform::RunResult::Finished, 0, nullptr, true},
+                    ConfigCase{"CouldNotStart", platform::RunResult::CouldNotStart, 0,
+                               "WAIT FOR CONFIG ERROR: Error executing config program", true},
+                    ConfigCase{"WaitFailed", platform::RunResult::WaitFailed, 1,
+                               "WAIT FOR CONFIG ERROR: Error waiting for program to start", false}),
+    [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpOrder, RefusedWindowEndsBeforeTheTickWithExitCodeOne) {
+    writeSettings({1, 5, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
+    null::setOpenWindowResult(false);
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(find("showMessage SHUTDOWN ERROR: AHH... It blew up creating the window!"), 2);
+    EXPECT_EQ(null::journal().size(), 3u) << "nothing after the message";
+    std::lock_guard lock(gameMutex);
+    EXPECT_EQ(gameState.tickStep, 0);
+}
+
+}  // namespace
