@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "game/shared_state.h"
 
@@ -40,26 +41,35 @@ bool readDisplaySettings(const char* path, DisplaySettings& settings) {
 }
 
 DisplayMode displayModeFor(const DisplaySettings& settings) {
+    // The index tables; an index they do not list takes the fallback.
+    struct Size {
+        int width;
+        int height;
+    };
+    constexpr Size kResolutions[] = {{640, 480},  {800, 600},   {1024, 768},
+                                     {1152, 864}, {1280, 1024}, {1600, 1200}};
+    constexpr Size kFallbackResolution = {1024, 768};
+    constexpr int kColorBits[] = {16, 32};
+    constexpr int kFallbackColorBits = 32;
+    // Index 7 asks for no rate of its own: the display keeps its default.
+    constexpr int kRefreshRates[] = {60, 70, 72, 75, 85, 100, 120, 0};
+    constexpr int kFallbackRefreshRate = 75;
+
+    auto listed = [](std::int32_t index, std::size_t count) {
+        return index >= 0 && static_cast<std::size_t>(index) < count;
+    };
+    const std::int32_t resolution = settings.resolutionIndex;
+    const Size size = listed(resolution, std::size(kResolutions)) ? kResolutions[resolution]
+                                                                  : kFallbackResolution;
     DisplayMode mode;
-    switch (settings.resolutionIndex) {
-        case 0: mode.width = 640; mode.height = 480; break;
-        case 1: mode.width = 800; mode.height = 600; break;
-        case 3: mode.width = 1152; mode.height = 864; break;
-        case 4: mode.width = 1280; mode.height = 1024; break;
-        case 5: mode.width = 1600; mode.height = 1200; break;
-        default: mode.width = 1024; mode.height = 768; break;
-    }
-    mode.colorBits = settings.depthIndex == 0 ? 16 : 32;
-    switch (settings.refreshIndex) {
-        case 0: mode.refreshRate = 60; break;
-        case 1: mode.refreshRate = 70; break;
-        case 2: mode.refreshRate = 72; break;
-        case 4: mode.refreshRate = 85; break;
-        case 5: mode.refreshRate = 100; break;
-        case 6: mode.refreshRate = 120; break;
-        case 7: mode.refreshRate = 0; break;
-        default: mode.refreshRate = 75; break;
-    }
+    mode.width = size.width;
+    mode.height = size.height;
+    mode.colorBits = listed(settings.depthIndex, std::size(kColorBits))
+                         ? kColorBits[settings.depthIndex]
+                         : kFallbackColorBits;
+    mode.refreshRate = listed(settings.refreshIndex, std::size(kRefreshRates))
+                           ? kRefreshRates[settings.refreshIndex]
+                           : kFallbackRefreshRate;
     return mode;
 }
 

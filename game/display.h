@@ -14,10 +14,10 @@ using DisplayMode = platform::DisplayMode;
 // The four fields of the settings file, as read. The defaults are what a
 // missing file gives (and what the settings program offers first).
 struct DisplaySettings {
-    std::uint8_t useSound = 1;          // 1 = sound on, anything else off
-    std::int32_t resolutionIndex = 2;   // 1024 x 768
-    std::int32_t depthIndex = 1;        // 32 bits
-    std::int32_t refreshIndex = 3;      // 75 Hz
+    std::uint8_t useSound = 1;         // 1 = sound on, anything else off
+    std::int32_t resolutionIndex = 2;  // 1024 x 768
+    std::int32_t depthIndex = 1;       // 32 bits
+    std::int32_t refreshIndex = 3;     // 75 Hz
 };
 
 constexpr const char* kSettingsFileName = "ZEK.cfg";

@@ -36,14 +36,22 @@ void record(const std::string& call) {
 
 const char* typeName(MessageType type) {
     switch (type) {
-        case MessageType::KeyDown: return "KeyDown";
-        case MessageType::KeyUp: return "KeyUp";
-        case MessageType::SysKeyDown: return "SysKeyDown";
-        case MessageType::SysKeyUp: return "SysKeyUp";
-        case MessageType::Activate: return "Activate";
-        case MessageType::Close: return "Close";
-        case MessageType::Size: return "Size";
-        case MessageType::Quit: return "Quit";
+        case MessageType::KeyDown:
+            return "KeyDown";
+        case MessageType::KeyUp:
+            return "KeyUp";
+        case MessageType::SysKeyDown:
+            return "SysKeyDown";
+        case MessageType::SysKeyUp:
+            return "SysKeyUp";
+        case MessageType::Activate:
+            return "Activate";
+        case MessageType::Close:
+            return "Close";
+        case MessageType::Size:
+            return "Size";
+        case MessageType::Quit:
+            return "Quit";
     }
     return "?";
 }
@@ -53,7 +61,9 @@ const char* typeName(MessageType type) {
 namespace null {
 
 const std::vector<std::string>& journal() { return state().journal; }
-void setObserver(std::function<void(const std::string&)> observer) { state().observer = std::move(observer); }
+void setObserver(std::function<void(const std::string&)> observer) {
+    state().observer = std::move(observer);
+}
 void queueMessage(const Message& message) { state().queued.push_back(message); }
 void setOpenWindowResult(bool opens) { state().opens = opens; }
 void setRunResult(RunResult result) { state().runResult = result; }

@@ -56,7 +56,8 @@ bool videoReady() {
     // nobody can see or close. That counts as no display, unless asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
     for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 && !videoDriverRequested(invisible)) {
+        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
+            !videoDriverRequested(invisible)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
@@ -222,8 +223,9 @@ bool openWindow(const char* title, const DisplayMode& mode) {
     SDL_ShowCursor(SDL_DISABLE);
     windowState.cursorHidden = true;
 
-    windowState.window = SDL_CreateWindow(title, 0, 0, closest.w, closest.h,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    windowState.window =
+        SDL_CreateWindow(title, 0, 0, closest.w, closest.h,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (windowState.window == nullptr) {
         destroyWindow();
         return false;
@@ -268,7 +270,8 @@ void closeWindow() { destroyWindow(); }
 void presentFrame() {
     // A minimised window shows nothing: its present is only the pacing below.
     if (windowState.window != nullptr && windowState.context != nullptr &&
-        (SDL_GetWindowFlags(windowState.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0) {
+        (SDL_GetWindowFlags(windowState.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ==
+            0) {
         SDL_GL_SwapWindow(windowState.window);
     }
     // Pace to the refresh rate on absolute deadlines, whatever the swap did:

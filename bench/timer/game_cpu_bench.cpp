@@ -21,7 +21,8 @@ double coreShare(const GameProcess& game) {
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kMeasure);
     const double used = cpuSeconds(game.pid()) - before;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return 100.0 * used / elapsed;
 }
 
@@ -52,8 +53,9 @@ int main() {
     server.requestClose(*window);
     const auto ended = game.waitForExit(5s);
 
-    std::printf("game CPU under Xvfb 1024x768, share of one core over %lld s each\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasure).count()));
+    std::printf(
+        "game CPU under Xvfb 1024x768, share of one core over %lld s each\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasure).count()));
     std::printf("  idle in the foreground  %.1f %%\n", foreground);
     std::printf("  minimised               %.1f %%\n", minimised);
     std::printf("  ended with exit code    %d\n", ended.value_or(-99));

@@ -22,7 +22,9 @@ constexpr int kTickMs = 4;
 constexpr auto kRunTime = std::chrono::seconds(5);
 constexpr int kExpectedTicks = 1250;
 
-double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+double milliseconds(Clock::duration span) {
+    return std::chrono::duration<double, std::milli>(span).count();
+}
 
 void drawFrame(int frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -97,24 +99,30 @@ int main() {
     const double earlyLateness = meanOf(lateness, 0, window);
     const double lateLateness = meanOf(lateness, lateness.size() - window, lateness.size());
     const double drift = lateLateness - earlyLateness;
-    const double worst = lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end());
+    const double worst =
+        lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end());
 
     std::vector<double> intervals;
-    for (std::size_t n = 1; n < inRun.size(); ++n) intervals.push_back(milliseconds(inRun[n] - inRun[n - 1]));
+    for (std::size_t n = 1; n < inRun.size(); ++n)
+        intervals.push_back(milliseconds(inRun[n] - inRun[n - 1]));
     const double meanInterval = meanOf(intervals, 0, intervals.size());
     double variance = 0.0;
     for (double v : intervals) variance += (v - meanInterval) * (v - meanInterval);
-    const double deviation = intervals.empty() ? 0.0 : std::sqrt(variance / static_cast<double>(intervals.size()));
+    const double deviation =
+        intervals.empty() ? 0.0 : std::sqrt(variance / static_cast<double>(intervals.size()));
 
     const bool countOk = std::fabs(errorPercent) <= 0.5;
     const bool driftOk = std::fabs(drift) <= 1.0;
     std::printf("tick timer over %.3f s while rendering %d frames (%.0f fps)\n", seconds, frames,
                 frames / seconds);
-    std::printf("  ticks delivered   %zu (expected %.1f, error %+.3f %%, goal 1250 within 0.5 %%) %s\n", inRun.size(),
-                expected, errorPercent, countOk ? "ok" : "MISSED");
+    std::printf(
+        "  ticks delivered   %zu (expected %.1f, error %+.3f %%, goal 1250 within 0.5 %%) %s\n",
+        inRun.size(), expected, errorPercent, countOk ? "ok" : "MISSED");
     std::printf("  interval          mean %.4f ms, deviation %.4f ms\n", meanInterval, deviation);
-    std::printf("  lateness          first 100 ticks %.4f ms, last 100 ticks %.4f ms, worst %.3f ms\n",
-                earlyLateness, lateLateness, worst);
-    std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift, driftOk ? "ok" : "MISSED");
+    std::printf(
+        "  lateness          first 100 ticks %.4f ms, last 100 ticks %.4f ms, worst %.3f ms\n",
+        earlyLateness, lateLateness, worst);
+    std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift,
+                driftOk ? "ok" : "MISSED");
     return countOk && driftOk ? 0 : 1;
 }

@@ -33,7 +33,8 @@ protected:
 
     XWindowId gameWindow() {
         const auto window = server_.findWindow("Quillmere");
-        if (!window) ADD_FAILURE() << "no window titled Quillmere; the game said:\n" << game_->errors();
+        if (!window)
+            ADD_FAILURE() << "no window titled Quillmere; the game said:\n" << game_->errors();
         return window.value_or(0);
     }
 
@@ -66,11 +67,46 @@ TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) 
     EXPECT_EQ(lit, 0u) << "pixels that are not black in the first frame";
 
     EXPECT_TRUE(server_.cursorHidden());
-    EXPECT_EQ(runTool({"xdotool", "getmouselocation", "--shell"}, server_.name()).substr(0, 12), "X=320\nY=240\n");
+    EXPECT_EQ(runTool({"xdotool", "getmouselocation", "--shell"}, server_.name()).substr(0, 12),
+              "X=320\nY=240\n");
 
     server_.requestClose(window);
     expectEndsWith(0);
     EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
+}
+
+TEST_F(GameOnXvfb, HoldsThePointerWhereItWaits) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
+    std::string location;
+    const auto giveUp = std::chrono::steady_clock::now() + 2s;
+    do {
+        std::this_thread::sleep_for(20ms);
+        location =
+            runTool({"xdotool", "getmouselocation", "--shell"}, server_.name()).substr(0, 12);
+    } while (location != "X=320\nY=240\n" && std::chrono::steady_clock::now() < giveUp);
+    EXPECT_EQ(location, "X=320\nY=240\n") << "the pointer stays where the player moved it";
+    server_.requestClose(window);
+    expectEndsWith(0);
+}
+
+TEST_F(GameOnXvfb, EscapeDarkensTheScreenThenEnds) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(600ms);  // the first fade-in is over
+    runTool({"xdotool", "keydown", "Escape"}, server_.name());
+    // The fade to black takes 0.4 s: the game is still there just after the press.
+    EXPECT_FALSE(game_->waitForExit(100ms).has_value());
+    const auto ended = game_->waitForExit(kExitWait);
+    runTool({"xdotool", "keyup", "Escape"}, server_.name());
+    ASSERT_TRUE(ended.has_value()) << game_->errors();
+    // The exit code is the last message's: Escape's key-down (27) here.
+    EXPECT_EQ(*ended, 27) << game_->errors();
 }
 
 // Every way of closing the window ends the game at once with exit code 0.
@@ -94,21 +130,23 @@ TEST_P(Closing, EndsTheGameWithExitCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Game, Closing,
-    testing::Values(
-        CloseCase{"WindowManagerClose",
-                  [](const XServer& server, XWindowId window, const GameProcess&) { server.requestClose(window); }},
-        CloseCase{"AltF4",
-                  [](const XServer& server, XWindowId, const GameProcess&) {
-                      runTool({"xdotool", "key", "alt+F4"}, server.name());
-                  }},
-        CloseCase{"Sigterm", [](const XServer&, XWindowId, const GameProcess& game) { game.signal(SIGTERM); }},
-        CloseCase{"WhileMinimised",
-                  [](const XServer& server, XWindowId window, const GameProcess&) {
-                      server.unmap(window);
-                      std::this_thread::sleep_for(200ms);
-                      runTool({"xdotool", "key", "alt+F4"}, server.name());
-                      server.requestClose(window);
-                  }}),
+    testing::Values(CloseCase{"WindowManagerClose",
+                              [](const XServer& server, XWindowId window, const GameProcess&) {
+                                  server.requestClose(window);
+                              }},
+                    CloseCase{"AltF4",
+                              [](const XServer& server, XWindowId, const GameProcess&) {
+                                  runTool({"xdotool", "key", "alt+F4"}, server.name());
+                              }},
+                    CloseCase{"Sigterm", [](const XServer&, XWindowId,
+                                            const GameProcess& game) { game.signal(SIGTERM); }},
+                    CloseCase{"WhileMinimised",
+                              [](const XServer& server, XWindowId window, const GameProcess&) {
+                                  server.unmap(window);
+                                  std::this_thread::sleep_for(200ms);
+                                  runTool({"xdotool", "key", "alt+F4"}, server.name());
+                                  server.requestClose(window);
+                              }}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameOnXvfb, KeysWithoutAltDoNotCloseIt) {
@@ -127,7 +165,7 @@ struct ConfigCase {
     const char* name;
     const char* configBody;  // nullptr: no ./config at all
     bool windowOpens;
-    const char* message;     // expected on standard error, or nullptr
+    const char* message;  // expected on standard error, or nullptr
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
@@ -158,21 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
     Game, SettingsProgram,
     testing::Values(
         // Writes 1024 x 768 after a pause: the game waits for it.
-        ConfigCase{"WritesTheFile", "sleep 0.3; printf '\\001\\002\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg",
+        ConfigCase{"WritesTheFile",
+                   "sleep 0.3; printf '\\001\\002\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg",
                    true, nullptr},
         // Writes 1600 x 1200, which this screen refuses: proof the game read what it wrote.
         ConfigCase{"WritesAModeTheScreenRefuses",
                    "printf '\\001\\005\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg", false,
                    "SHUTDOWN ERROR: AHH... It blew up creating the window!"},
         ConfigCase{"WritesNothing", "exit 0", true, nullptr},
-        ConfigCase{"Missing", nullptr, true, "WAIT FOR CONFIG ERROR: Error executing config program"}),
+        ConfigCase{"Missing", nullptr, true,
+                   "WAIT FOR CONFIG ERROR: Error executing config program"}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
     startGame();
     expectEndsWith(1);
-    EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"), std::string::npos)
+    EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
+              std::string::npos)
         << game_->errors();
     EXPECT_FALSE(server_.findWindow("Quillmere", 100ms).has_value());
     EXPECT_EQ(server_.windowSize(), (std::pair{1024, 768}));
@@ -186,7 +227,8 @@ TEST(GameWithoutDisplay, SaysWhyOnStandardErrorAndEndsWithExitCodeOne) {
     const auto ended = game.waitForExit(kExitWait);
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, 1);
-    EXPECT_NE(game.errors().find("AHH... It blew up creating the window!"), std::string::npos) << game.errors();
+    EXPECT_NE(game.errors().find("AHH... It blew up creating the window!"), std::string::npos)
+        << game.errors();
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "Quillmere.sav"));
 }
 
@@ -199,7 +241,8 @@ TEST(GameWithoutPictures, SaysSoAndEndsBeforeAnyWindow) {
     const auto ended = game.waitForExit(kExitWait);
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(*ended, 1);
-    EXPECT_NE(game.errors().find("No pictures found: data/Game00.bmp is missing."), std::string::npos)
+    EXPECT_NE(game.errors().find("No pictures found: data/Game00.bmp is missing."),
+              std::string::npos)
         << game.errors();
     EXPECT_FALSE(server.findWindow("Quillmere", 100ms).has_value());
 }

@@ -73,9 +73,11 @@ protected:
         const auto config = folder_.path() / "xorg.conf";
         std::ofstream(config) << kDummyConfig;
         server_ = std::make_unique<XServer>(std::vector<std::string>{
-            "Xorg", "-config", config.string(), "-displayfd", "{fd}", "-noreset", "-nolisten", "tcp", "-logfile",
-            (folder_.path() / "xorg.log").string(), "-keeptty", "-novtswitch", "-sharevts"});
-        if (!server_->running()) GTEST_SKIP() << "Xorg with the dummy driver cannot start here: " << server_->failure();
+            "Xorg", "-config", config.string(), "-displayfd", "{fd}", "-noreset", "-nolisten",
+            "tcp", "-logfile", (folder_.path() / "xorg.log").string(), "-keeptty", "-novtswitch",
+            "-sharevts"});
+        if (!server_->running())
+            GTEST_SKIP() << "Xorg with the dummy driver cannot start here: " << server_->failure();
     }
 
     TempFolder folder_;
@@ -104,10 +106,11 @@ TEST_P(ModeSwitch, SwitchesWhileRunningAndPutsTheDesktopBack) {
     EXPECT_EQ(currentMode(*server_), (std::pair{1024, 768})) << "the desktop mode after the game";
 }
 
-INSTANTIATE_TEST_SUITE_P(Xorg, ModeSwitch,
-                         testing::Values(ModeCase{"Mode640x480at75", 0, 3, 640, 480},
-                                         ModeCase{"Mode800x600AtDisplaysOwnRate", 1, 7, 800, 600},
-                                         ModeCase{"Mode1600x1200LargerThanTheDesktop", 5, 0, 1600, 1200}),
-                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Xorg, ModeSwitch,
+    testing::Values(ModeCase{"Mode640x480at75", 0, 3, 640, 480},
+                    ModeCase{"Mode800x600AtDisplaysOwnRate", 1, 7, 800, 600},
+                    ModeCase{"Mode1600x1200LargerThanTheDesktop", 5, 0, 1600, 1200}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,7 +61,9 @@ void writePlainPicture(const std::filesystem::path& path) {
     const int fileBytes = 54 + imageBytes;
     std::vector<unsigned char> file(static_cast<std::size_t>(fileBytes), 0);
     auto put32 = [&](int offset, int value) {
-        for (int i = 0; i < 4; ++i) file[static_cast<std::size_t>(offset + i)] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<std::size_t>(offset + i)] =
+                static_cast<unsigned char>(value >> (8 * i));
     };
     file[0] = 'B';
     file[1] = 'M';
@@ -73,7 +75,8 @@ void writePlainPicture(const std::filesystem::path& path) {
     file[26] = 1;
     file[28] = 24;
     put32(34, imageBytes);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), fileBytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), fileBytes);
 }
 
 // Windows come and go while the tests look at them (the game's own
@@ -84,7 +87,8 @@ int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-e2e-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quillmere-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
 }
 
@@ -94,7 +98,8 @@ TempFolder::~TempFolder() {
 }
 
 XServer::XServer()
-    : XServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}) {}
+    : XServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset"}) {}
 
 XServer::XServer(std::vector<std::string> command) { start(std::move(command)); }
 
@@ -163,7 +168,8 @@ XServer::~XServer() {
     }
 }
 
-std::optional<XWindowId> XServer::findWindow(const std::string& title, std::chrono::milliseconds timeout) const {
+std::optional<XWindowId> XServer::findWindow(const std::string& title,
+                                             std::chrono::milliseconds timeout) const {
     if (display_ == nullptr) return std::nullopt;
     const auto giveUp = std::chrono::steady_clock::now() + timeout;
     do {
@@ -172,12 +178,14 @@ std::optional<XWindowId> XServer::findWindow(const std::string& title, std::chro
         Window* children = nullptr;
         unsigned count = 0;
         std::optional<XWindowId> found;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
+            0) {
             for (unsigned i = 0; i < count && !found; ++i) {
                 char* name = nullptr;
                 if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
                     XWindowAttributes attributes;
-                    if (title == name && XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
+                    if (title == name &&
+                        XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable) {
                         found = children[i];
                     }
@@ -201,12 +209,13 @@ std::pair<int, int> XServer::windowSize(XWindowId window) const {
 std::vector<unsigned> XServer::capture(XWindowId window) const {
     const auto [width, height] = windowSize(window);
     std::vector<unsigned> pixels;
-    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y) & 0xffffff));
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y) & 0xffffff));
     }
     XDestroyImage(image);
     return pixels;
@@ -245,7 +254,8 @@ void XServer::map(XWindowId window) const {
     XFlush(display_);
 }
 
-std::string runTool(const std::vector<std::string>& command, const std::string& displayName, int* status) {
+std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
+                    int* status) {
     int output[2];
     if (pipe(output) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -265,7 +275,8 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
     if (spawned == 0) {
         char buffer[4096];
         ssize_t got = 0;
-        while ((got = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(output[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
         int result = 0;
         waitpid(pid, &result, 0);
         if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -276,15 +287,16 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
     return text;
 }
 
-GameProcess::GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
-                         const std::string& displayName)
+GameProcess::GameProcess(const std::filesystem::path& executable,
+                         const std::filesystem::path& folder, const std::string& displayName)
     : errorsPath_(folder / "game-errors.txt") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     std::vector<std::string> words = {executable.string()};
     auto argv = argvOf(words);
     auto overrides = displayOverrides(displayName);
@@ -339,15 +351,18 @@ void prepareGameFolder(const std::filesystem::path& folder, const std::filesyste
     }
     if (!settings.empty()) {
         std::ofstream(folder / "ZEK.cfg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(settings.data()), static_cast<std::streamsize>(settings.size()));
+            .write(reinterpret_cast<const char*>(settings.data()),
+                   static_cast<std::streamsize>(settings.size()));
     }
 }
 
-std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth, int refresh) {
+std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth,
+                                        int refresh) {
     std::vector<unsigned char> bytes{sound};
     for (int field : {resolution, depth, refresh}) {
         const auto value = static_cast<unsigned>(field);
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(value >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<unsigned char>(value >> shift));
     }
     return bytes;
 }

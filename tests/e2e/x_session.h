@@ -108,7 +108,8 @@ private:
 void prepareGameFolder(const std::filesystem::path& folder, const std::filesystem::path& runData,
                        const std::vector<unsigned char>& settings);
 // A settings file's 13 bytes.
-std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth, int refresh);
+std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth,
+                                        int refresh);
 // A stand-in settings program: a shell script running `body`, placed as ./config.
 void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body);
 // CPU seconds (user and system) the process has used, from /proc/<pid>/stat.

@@ -1,6 +1,8 @@
 // The display layer and the window procedure on a real GL context (Mesa,
 // through SDL's offscreen video driver). That driver takes any mode, so the
 // display refusing a mode is tried on a real X server by the end-to-end tests.
+#include "game/display.h"
+
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "game/display.h"
 #include "game/input_state.h"
 #include "game/shared_state.h"
 #include "tests/game/offscreen_environment.h"
@@ -49,7 +50,8 @@ protected:
 
     static void writeSettings(std::vector<std::uint8_t> bytes) {
         std::ofstream file("ZEK.cfg", std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     // A stand-in settings program: a shell script that runs `body`.
     static void writeConfig(const std::string& body) {
@@ -72,8 +74,8 @@ TEST_F(Display, WindowHasTheFixedRenderingState) {
     ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 75}));
     ASSERT_TRUE(platform::glContextCurrent());
 
-    for (GLenum capability : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1, GL_LIGHTING,
-                              GL_CULL_FACE}) {
+    for (GLenum capability : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
+                              GL_LIGHTING, GL_CULL_FACE}) {
         EXPECT_TRUE(glIsEnabled(capability)) << std::hex << capability;
     }
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -109,7 +111,8 @@ TEST_F(Display, WindowHasTheFixedRenderingState) {
     EXPECT_NEAR(projectionAspect(), 1024.0 / 768.0, 1e-5);
     GLdouble projection[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    EXPECT_NEAR(projection[5], 1.0 / std::tan(22.5 * M_PI / 180.0), 1e-5) << "45-degree field of view";
+    EXPECT_NEAR(projection[5], 1.0 / std::tan(22.5 * M_PI / 180.0), 1e-5)
+        << "45-degree field of view";
     EXPECT_NEAR(projection[10], -(1200.0 + 1.0) / (1200.0 - 1.0), 1e-5) << "near 1, far 1200";
 
     GLint depthBits = 0;
@@ -146,7 +149,9 @@ TEST_F(Display, SizeMessagesResetTheProjection) {
 }
 
 TEST_F(Display, WindowProcedureRecordsKeys) {
-    auto key = [](MessageType type, std::uint32_t code) { return Message{type, code, false, 0, 0}; };
+    auto key = [](MessageType type, std::uint32_t code) {
+        return Message{type, code, false, 0, 0};
+    };
 
     gameWindowProc(key(MessageType::KeyDown, 39));
     EXPECT_EQ(inputState.keys[39], 1);
@@ -184,8 +189,9 @@ TEST_F(Display, WindowProcedureFollowsTheMinimisedStateOnly) {
         bool minimised;
         bool active;
     };
-    for (const ActivateCase& c : {ActivateCase{true, false}, ActivateCase{false, true},
-                                  ActivateCase{true, false}, ActivateCase{true, false}, ActivateCase{false, true}}) {
+    for (const ActivateCase& c :
+         {ActivateCase{true, false}, ActivateCase{false, true}, ActivateCase{true, false},
+          ActivateCase{true, false}, ActivateCase{false, true}}) {
         gameWindowProc(Message{MessageType::Activate, 0, c.minimised, 0, 0});
         EXPECT_EQ(inputState.active, c.active);
     }
@@ -205,7 +211,8 @@ TEST_F(Display, SoundFollowsTheFirstByte) {
         std::uint8_t firstByte;
         bool sound;
     };
-    for (const SoundCase& c : {SoundCase{0, false}, SoundCase{1, true}, SoundCase{2, false}, SoundCase{255, false}}) {
+    for (const SoundCase& c :
+         {SoundCase{0, false}, SoundCase{1, true}, SoundCase{2, false}, SoundCase{255, false}}) {
         writeSettings({c.firstByte, 2, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0});
         soundEnabled = !c.sound;
         ASSERT_TRUE(openDisplay("Quillmere")) << int{c.firstByte};
@@ -215,7 +222,8 @@ TEST_F(Display, SoundFollowsTheFirstByte) {
 }
 
 TEST_F(Display, MissingSettingsRunTheSettingsProgramFirst) {
-    writeConfig("printf '\\000\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000' > ZEK.cfg");
+    writeConfig(
+        "printf '\\000\\000\\000\\000\\000\\001\\000\\000\\000\\000\\000\\000\\000' > ZEK.cfg");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(openDisplay("Quillmere"));
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("ERROR"), std::string::npos);
@@ -241,7 +249,8 @@ TEST_F(Display, SettingsProgramThatWritesNothingLeavesTheDefaults) {
 TEST_F(Display, NoSettingsProgramIsReportedAndTheGameGoesOn) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(openDisplay("Quillmere"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("WAIT FOR CONFIG ERROR: Error executing config program\n"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "WAIT FOR CONFIG ERROR: Error executing config program\n"),
               std::string::npos);
     EXPECT_TRUE(soundEnabled);
     EXPECT_TRUE(platform::glContextCurrent());
@@ -249,9 +258,12 @@ TEST_F(Display, NoSettingsProgramIsReportedAndTheGameGoesOn) {
 
 TEST_F(Display, AnySettingsFileContentOpensAWindowOrReportsWhy) {
     // Short, long and odd files: the game never crashes on them.
-    const std::vector<std::vector<std::uint8_t>> files = {
-        {}, {1}, {1, 2, 0}, {1, 0xff, 0xff, 0xff, 0xff}, std::vector<std::uint8_t>(13, 0xff),
-        std::vector<std::uint8_t>(100000, 0x00)};
+    const std::vector<std::vector<std::uint8_t>> files = {{},
+                                                          {1},
+                                                          {1, 2, 0},
+                                                          {1, 0xff, 0xff, 0xff, 0xff},
+                                                          std::vector<std::uint8_t>(13, 0xff),
+                                                          std::vector<std::uint8_t>(100000, 0x00)};
     for (const auto& bytes : files) {
         writeSettings(bytes);
         testing::internal::CaptureStderr();

@@ -2,6 +2,8 @@
 // the tick thread against the render loop, and how each way of ending it
 // sets the exit code. A helper thread plays the player through SDL's own
 // (thread-safe) event queue. Also run under ThreadSanitizer.
+#include "game/driver.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "game/driver.h"
 #include "game/shared_state.h"
 #include "puzzle/game_state.h"
 #include "tests/game/offscreen_environment.h"
@@ -103,10 +104,12 @@ TEST_F(Driver, NoWindowEndsItWithExitCodeOneAndWritesNothing) {
     std::ofstream("Quillmere.sav", std::ios::binary) << "kept as it was";
     testing::internal::CaptureStderr();
     EXPECT_EQ(runGame(), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "SHUTDOWN ERROR: AHH... It blew up creating the window!"),
               std::string::npos);
     std::ifstream saved("Quillmere.sav", std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    const std::string content((std::istreambuf_iterator<char>(saved)),
+                              std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "kept as it was");
 }
 
@@ -115,7 +118,8 @@ TEST_F(Driver, NoPictureEndsItBeforeAnyWindow) {
     std::filesystem::create_directory("data");
     testing::internal::CaptureStderr();
     EXPECT_EQ(runGame(), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("No pictures found: data/Game00.bmp is missing."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "No pictures found: data/Game00.bmp is missing."),
               std::string::npos);
     EXPECT_FALSE(SDL_GL_GetCurrentContext());
 }

@@ -20,7 +20,8 @@ const bool offscreenEnvironment = [] {
 // would otherwise unload Mesa's driver, and LeakSanitizer could no longer
 // trace that driver's own leftovers to a library to suppress.
 inline void keepGlLoaded() {
-    static const bool loaded = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    static const bool loaded =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)loaded;
 }
 

@@ -1,5 +1,7 @@
 // The platform layer's event pump (real SDL events through SDL's own queue),
 // starting a program and waiting for it, and message boxes kept on standard error.
+#include "platform/platform.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <thread>
 
 #include "platform/keymap.h"
-#include "platform/platform.h"
 #include "tests/game/offscreen_environment.h"
 
 namespace {
@@ -83,36 +84,47 @@ TEST_P(EventTranslation, BecomesTheWindowMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Platform, EventTranslation,
-    testing::Values(
-        PumpCase{"RightDown", keyEvent(SDL_KEYDOWN, SDLK_RIGHT), MessageType::KeyDown, 39, false, 0, 0},
-        PumpCase{"RightUp", keyEvent(SDL_KEYUP, SDLK_RIGHT), MessageType::KeyUp, 39, false, 0, 0},
-        PumpCase{"RepeatIsKeyDown", keyEvent(SDL_KEYDOWN, SDLK_UP, KMOD_NONE, 1), MessageType::KeyDown, 38,
-                 false, 0, 0},
-        PumpCase{"EnterDown", keyEvent(SDL_KEYDOWN, SDLK_RETURN), MessageType::KeyDown, 13, false, 0, 0},
-        PumpCase{"KeypadEnterIsEnter", keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER), MessageType::KeyDown, 13, false, 0,
-                 0},
-        PumpCase{"EscapeDown", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE), MessageType::KeyDown, 27, false, 0, 0},
-        PumpCase{"ShiftHeldLetterIsPlain", keyEvent(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT), MessageType::KeyDown, 'Q',
-                 false, 0, 0},
-        PumpCase{"F4AloneIsAKey", keyEvent(SDL_KEYDOWN, SDLK_F4), MessageType::KeyDown, 115, false, 0, 0},
-        PumpCase{"F10IsSystem", keyEvent(SDL_KEYDOWN, SDLK_F10), MessageType::SysKeyDown, 121, false, 0, 0},
-        PumpCase{"F10UpIsSystem", keyEvent(SDL_KEYUP, SDLK_F10), MessageType::SysKeyUp, 121, false, 0, 0},
-        PumpCase{"AltLetterIsSystem", keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LALT), MessageType::SysKeyDown, 'A',
-                 false, 0, 0},
-        PumpCase{"AltArrowIsSystem", keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_RALT), MessageType::SysKeyDown, 37,
-                 false, 0, 0},
-        PumpCase{"AltItselfIsSystem", keyEvent(SDL_KEYDOWN, SDLK_LALT), MessageType::SysKeyDown, 18, false, 0, 0},
-        PumpCase{"AltF4Closes", keyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT), MessageType::Close, 0, false, 0, 0},
-        PumpCase{"Quit", SDL_Event{SDL_QUIT}, MessageType::Close, 0, false, 0, 0},
-        PumpCase{"WindowClose", windowEvent(SDL_WINDOWEVENT_CLOSE), MessageType::Close, 0, false, 0, 0},
-        PumpCase{"Minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED), MessageType::Activate, 0, true, 0, 0},
-        PumpCase{"Restored", windowEvent(SDL_WINDOWEVENT_RESTORED), MessageType::Activate, 0, false, 0, 0},
-        PumpCase{"FocusLostIsNotMinimised", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), MessageType::Activate, 0,
-                 false, 0, 0},
-        PumpCase{"Size", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600), MessageType::Size, 0, false, 800,
-                 600},
-        PumpCase{"SizeHeightZero", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 0), MessageType::Size, 0, false,
-                 640, 0}),
+    testing::Values(PumpCase{"RightDown", keyEvent(SDL_KEYDOWN, SDLK_RIGHT), MessageType::KeyDown,
+                             39, false, 0, 0},
+                    PumpCase{"RightUp", keyEvent(SDL_KEYUP, SDLK_RIGHT), MessageType::KeyUp, 39,
+                             false, 0, 0},
+                    PumpCase{"RepeatIsKeyDown", keyEvent(SDL_KEYDOWN, SDLK_UP, KMOD_NONE, 1),
+                             MessageType::KeyDown, 38, false, 0, 0},
+                    PumpCase{"EnterDown", keyEvent(SDL_KEYDOWN, SDLK_RETURN), MessageType::KeyDown,
+                             13, false, 0, 0},
+                    PumpCase{"KeypadEnterIsEnter", keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER),
+                             MessageType::KeyDown, 13, false, 0, 0},
+                    PumpCase{"EscapeDown", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE), MessageType::KeyDown,
+                             27, false, 0, 0},
+                    PumpCase{"ShiftHeldLetterIsPlain", keyEvent(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT),
+                             MessageType::KeyDown, 'Q', false, 0, 0},
+                    PumpCase{"F4AloneIsAKey", keyEvent(SDL_KEYDOWN, SDLK_F4), MessageType::KeyDown,
+                             115, false, 0, 0},
+                    PumpCase{"F10IsSystem", keyEvent(SDL_KEYDOWN, SDLK_F10),
+                             MessageType::SysKeyDown, 121, false, 0, 0},
+                    PumpCase{"F10UpIsSystem", keyEvent(SDL_KEYUP, SDLK_F10), MessageType::SysKeyUp,
+                             121, false, 0, 0},
+                    PumpCase{"AltLetterIsSystem", keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LALT),
+                             MessageType::SysKeyDown, 'A', false, 0, 0},
+                    PumpCase{"AltArrowIsSystem", keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_RALT),
+                             MessageType::SysKeyDown, 37, false, 0, 0},
+                    PumpCase{"AltItselfIsSystem", keyEvent(SDL_KEYDOWN, SDLK_LALT),
+                             MessageType::SysKeyDown, 18, false, 0, 0},
+                    PumpCase{"AltF4Closes", keyEvent(SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
+                             MessageType::Close, 0, false, 0, 0},
+                    PumpCase{"Quit", SDL_Event{SDL_QUIT}, MessageType::Close, 0, false, 0, 0},
+                    PumpCase{"WindowClose", windowEvent(SDL_WINDOWEVENT_CLOSE), MessageType::Close,
+                             0, false, 0, 0},
+                    PumpCase{"Minimised", windowEvent(SDL_WINDOWEVENT_MINIMIZED),
+                             MessageType::Activate, 0, true, 0, 0},
+                    PumpCase{"Restored", windowEvent(SDL_WINDOWEVENT_RESTORED),
+                             MessageType::Activate, 0, false, 0, 0},
+                    PumpCase{"FocusLostIsNotMinimised", windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+                             MessageType::Activate, 0, false, 0, 0},
+                    PumpCase{"Size", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600),
+                             MessageType::Size, 0, false, 800, 600},
+                    PumpCase{"SizeHeightZero", windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 0),
+                             MessageType::Size, 0, false, 640, 0}),
     [](const testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventPump, EventsTheGameDoesNotSeeAreSkipped) {
@@ -170,11 +182,12 @@ struct KeyCase {
 
 TEST(Platform, KeyCodesFollowTheVirtualKeyTable) {
     const KeyCase cases[] = {
-        {SDLK_a, 65},        {SDLK_z, 90},        {SDLK_0, 48},         {SDLK_9, 57},       {SDLK_F1, 112},
-        {SDLK_F12, 123},     {SDLK_LEFT, 37},     {SDLK_UP, 38},        {SDLK_RIGHT, 39},   {SDLK_DOWN, 40},
-        {SDLK_RETURN, 13},   {SDLK_ESCAPE, 27},   {SDLK_SPACE, 32},     {SDLK_TAB, 9},      {SDLK_BACKSPACE, 8},
-        {SDLK_KP_0, 96},     {SDLK_KP_9, 105},    {SDLK_LSHIFT, 16},    {SDLK_RCTRL, 17},   {SDLK_DELETE, 46},
-        {SDLK_SEMICOLON, 186}, {SDLK_QUOTE, 222}, {SDLK_AUDIOPLAY, 0},  {SDLK_UNKNOWN, 0},
+        {SDLK_a, 65},          {SDLK_z, 90},      {SDLK_0, 48},        {SDLK_9, 57},
+        {SDLK_F1, 112},        {SDLK_F12, 123},   {SDLK_LEFT, 37},     {SDLK_UP, 38},
+        {SDLK_RIGHT, 39},      {SDLK_DOWN, 40},   {SDLK_RETURN, 13},   {SDLK_ESCAPE, 27},
+        {SDLK_SPACE, 32},      {SDLK_TAB, 9},     {SDLK_BACKSPACE, 8}, {SDLK_KP_0, 96},
+        {SDLK_KP_9, 105},      {SDLK_LSHIFT, 16}, {SDLK_RCTRL, 17},    {SDLK_DELETE, 46},
+        {SDLK_SEMICOLON, 186}, {SDLK_QUOTE, 222}, {SDLK_AUDIOPLAY, 0}, {SDLK_UNKNOWN, 0},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(platform::virtualKeyFromSdl(c.sym), c.virtualKey) << SDL_GetKeyName(c.sym);
@@ -219,7 +232,8 @@ TEST_F(StartAndWait, OutcomesByProgram) {
     for (const Case& c : cases) {
         EXPECT_EQ(platform::runAndWait(c.program.c_str()), c.result) << c.program;
     }
-    EXPECT_TRUE(std::filesystem::exists(marker)) << "the program ran to its end before runAndWait returned";
+    EXPECT_TRUE(std::filesystem::exists(marker))
+        << "the program ran to its end before runAndWait returned";
 }
 
 TEST_F(StartAndWait, WaitsForTheProgramToEnd) {
@@ -250,7 +264,9 @@ TEST(Platform, MessageGoesToStandardErrorWithoutBlocking) {
                           platform::MessageIcon::Information);
     platform::showMessage("Error", "second", platform::MessageIcon::Error);
     const std::string text = testing::internal::GetCapturedStderr();
-    EXPECT_NE(text.find("SHUTDOWN ERROR: AHH... It blew up creating the window!\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SHUTDOWN ERROR: AHH... It blew up creating the window!\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("Error: second\n"), std::string::npos) << text;
 }
 

@@ -11,12 +11,13 @@
 
 namespace {
 
-std::vector<std::uint8_t> settingsBytes(std::uint8_t sound, std::int32_t resolution, std::int32_t depth,
-                                        std::int32_t refresh) {
+std::vector<std::uint8_t> settingsBytes(std::uint8_t sound, std::int32_t resolution,
+                                        std::int32_t depth, std::int32_t refresh) {
     std::vector<std::uint8_t> bytes{sound};
     for (std::int32_t field : {resolution, depth, refresh}) {
         const auto value = static_cast<std::uint32_t>(field);
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
     }
     return bytes;
 }
@@ -43,29 +44,36 @@ TEST_P(ModeTable, MapsIndicesOrFallsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ModeTable,
-    testing::Values(
-        ModeCase{"res0", 0, 1, 3, 640, 480, 32, 75}, ModeCase{"res1", 1, 1, 3, 800, 600, 32, 75},
-        ModeCase{"res2", 2, 1, 3, 1024, 768, 32, 75}, ModeCase{"res3", 3, 1, 3, 1152, 864, 32, 75},
-        ModeCase{"res4", 4, 1, 3, 1280, 1024, 32, 75}, ModeCase{"res5", 5, 1, 3, 1600, 1200, 32, 75},
-        ModeCase{"res6Fallback", 6, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"res9Fallback", 9, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"resMinus1Fallback", -1, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"resHugeFallback", 0x7fffffff, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"depth0", 2, 0, 3, 1024, 768, 16, 75}, ModeCase{"depth1", 2, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"depth2Fallback", 2, 2, 3, 1024, 768, 32, 75},
-        ModeCase{"depthMinus1Fallback", 2, -1, 3, 1024, 768, 32, 75},
-        ModeCase{"refresh0", 2, 1, 0, 1024, 768, 32, 60}, ModeCase{"refresh1", 2, 1, 1, 1024, 768, 32, 70},
-        ModeCase{"refresh2", 2, 1, 2, 1024, 768, 32, 72}, ModeCase{"refresh3", 2, 1, 3, 1024, 768, 32, 75},
-        ModeCase{"refresh4", 2, 1, 4, 1024, 768, 32, 85}, ModeCase{"refresh5", 2, 1, 5, 1024, 768, 32, 100},
-        ModeCase{"refresh6", 2, 1, 6, 1024, 768, 32, 120},
-        ModeCase{"refresh7DisplaysOwnRate", 2, 1, 7, 1024, 768, 32, 0},
-        ModeCase{"refresh8Fallback", 2, 1, 8, 1024, 768, 32, 75},
-        ModeCase{"refreshMinus1Fallback", 2, 1, -1, 1024, 768, 32, 75},
-        ModeCase{"largest16Bit120", 5, 0, 6, 1600, 1200, 16, 120}),
+    testing::Values(ModeCase{"res0", 0, 1, 3, 640, 480, 32, 75},
+                    ModeCase{"res1", 1, 1, 3, 800, 600, 32, 75},
+                    ModeCase{"res2", 2, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"res3", 3, 1, 3, 1152, 864, 32, 75},
+                    ModeCase{"res4", 4, 1, 3, 1280, 1024, 32, 75},
+                    ModeCase{"res5", 5, 1, 3, 1600, 1200, 32, 75},
+                    ModeCase{"res6Fallback", 6, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"res9Fallback", 9, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"resMinus1Fallback", -1, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"resHugeFallback", 0x7fffffff, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"depth0", 2, 0, 3, 1024, 768, 16, 75},
+                    ModeCase{"depth1", 2, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"depth2Fallback", 2, 2, 3, 1024, 768, 32, 75},
+                    ModeCase{"depthMinus1Fallback", 2, -1, 3, 1024, 768, 32, 75},
+                    ModeCase{"refresh0", 2, 1, 0, 1024, 768, 32, 60},
+                    ModeCase{"refresh1", 2, 1, 1, 1024, 768, 32, 70},
+                    ModeCase{"refresh2", 2, 1, 2, 1024, 768, 32, 72},
+                    ModeCase{"refresh3", 2, 1, 3, 1024, 768, 32, 75},
+                    ModeCase{"refresh4", 2, 1, 4, 1024, 768, 32, 85},
+                    ModeCase{"refresh5", 2, 1, 5, 1024, 768, 32, 100},
+                    ModeCase{"refresh6", 2, 1, 6, 1024, 768, 32, 120},
+                    ModeCase{"refresh7DisplaysOwnRate", 2, 1, 7, 1024, 768, 32, 0},
+                    ModeCase{"refresh8Fallback", 2, 1, 8, 1024, 768, 32, 75},
+                    ModeCase{"refreshMinus1Fallback", 2, 1, -1, 1024, 768, 32, 75},
+                    ModeCase{"largest16Bit120", 5, 0, 6, 1600, 1200, 16, 120}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST(Settings, FieldsAreLittleEndianAtOddOffsets) {
-    const std::vector<std::uint8_t> bytes{0x02, 0x04, 0x03, 0x02, 0x01, 0xff, 0xff, 0xff, 0xff, 0x07, 0, 0, 0};
+    const std::vector<std::uint8_t> bytes{0x02, 0x04, 0x03, 0x02, 0x01, 0xff, 0xff,
+                                          0xff, 0xff, 0x07, 0,    0,    0};
     const DisplaySettings settings = parseDisplaySettings(bytes.data(), bytes.size());
     EXPECT_EQ(settings.useSound, 2);
     EXPECT_EQ(settings.resolutionIndex, 0x01020304);

@@ -50,8 +50,9 @@ protected:
     // Position of the first journal entry starting with `call`, or -1.
     static long find(const std::string& call) {
         const auto& journal = null::journal();
-        const auto at = std::find_if(journal.begin(), journal.end(),
-                                     [&](const std::string& entry) { return entry.rfind(call, 0) == 0; });
+        const auto at = std::find_if(journal.begin(), journal.end(), [&](const std::string& entry) {
+            return entry.rfind(call, 0) == 0;
+        });
         return at == journal.end() ? -1 : at - journal.begin();
     }
 
@@ -82,7 +83,8 @@ TEST_F(StartUpOrder, EachStepFindsWhatTheEarlierStepsLeft) {
             EXPECT_EQ(gameState.pictureCount, 0) << "before the pictures are scanned";
         } else if (call.rfind("openWindow", 0) == 0) {
             EXPECT_EQ(gameState.pictureCount, 1) << "pictures scanned";
-            EXPECT_FLOAT_EQ(gameState.fadeAlpha, 1.0f) << "tick state set: the first frames are black";
+            EXPECT_FLOAT_EQ(gameState.fadeAlpha, 1.0f)
+                << "tick state set: the first frames are black";
             EXPECT_TRUE(boardIsSetUp()) << "the puzzle exists before the display";
             EXPECT_FALSE(soundEnabled) << "the settings were read first";
             EXPECT_EQ(gameState.tickStep, 0) << "the tick has not started";
@@ -92,7 +94,8 @@ TEST_F(StartUpOrder, EachStepFindsWhatTheEarlierStepsLeft) {
                 swayAtFirstFrame = gameState.swayAngleX;
             }
             if (presents == 100) {
-                EXPECT_NE(gameState.swayAngleX, swayAtFirstFrame) << "the tick runs while frames are drawn";
+                EXPECT_NE(gameState.swayAngleX, swayAtFirstFrame)
+                    << "the tick runs while frames are drawn";
                 lock.unlock();
                 null::queueMessage(Message{MessageType::Close, 0, false, 0, 0});
             }
@@ -120,7 +123,8 @@ TEST_F(StartUpOrder, EachStepFindsWhatTheEarlierStepsLeft) {
 
 TEST_F(StartUpOrder, PendingMessagesAreAllHandledBeforeTheNextFrame) {
     writeSettings({0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
-    for (std::uint32_t key : {37u, 38u, 39u}) null::queueMessage(Message{MessageType::KeyDown, key, false, 0, 0});
+    for (std::uint32_t key : {37u, 38u, 39u})
+        null::queueMessage(Message{MessageType::KeyDown, key, false, 0, 0});
     int presents = 0;
     null::setObserver([&](const std::string& call) {
         if (call == "present" && ++presents == 20) {
@@ -166,7 +170,8 @@ TEST_P(SettingsProgramOrder, RunsBeforeTheWindow) {
         EXPECT_EQ(find(std::string("showMessage ") + c.message), run + 1);
     }
     if (c.windowOpens) {
-        EXPECT_GT(find("openWindow Quillmere 1024x768x32@75"), run) << "the defaults, as no file was written";
+        EXPECT_GT(find("openWindow Quillmere 1024x768x32@75"), run)
+            << "the defaults, as no file was written";
         EXPECT_TRUE(soundEnabled);
     } else {
         EXPECT_EQ(find("openWindow"), -1);

@@ -22,7 +22,8 @@ TEST(Timer, TicksOnItsOwnThreadUntilStopped) {
         ++ticks;
     }));
     const auto giveUp = std::chrono::steady_clock::now() + 5s;
-    while (ticks < 10 && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+    while (ticks < 10 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
     timer.stop();
     EXPECT_GE(ticks.load(), 10);
     EXPECT_TRUE(onOtherThread.load());
