@@ -175,6 +175,9 @@ const char* readBody(Reader& in, Model& model) {
         const int joint = model.vertices[i].jointIndex;
         if (joint != -1 && (joint < 0 || joint >= jointCount)) return kBadIndex;
     }
+    // Every joint record takes at least its fixed part: a count the file
+    // cannot hold is refused before anything is allocated for it.
+    if (!in.has(kJointFixedSize * static_cast<std::size_t>(jointCount))) return kTooShort;
     model.jointCount = jointCount;
     model.joints = std::make_unique<ModelJoint[]>(static_cast<std::size_t>(jointCount));
 
