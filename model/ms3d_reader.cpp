@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 14;
 constexpr std::size_t kVertexSize = 15;
 constexpr std::size_t kTriangleSize = 70;
+constexpr std::size_t kGroupFixedSize = 36;
 constexpr std::size_t kMaterialSize = 361;
 constexpr std::size_t kAnimationHeaderSize = 12;
 constexpr std::size_t kJointFixedSize = 93;
@@ -126,6 +127,7 @@ const char* readBody(Reader& in, Model& model) {
     // Groups.
     if (!in.has(2)) return kTooShort;
     const int groupCount = in.takeCount();
+    if (!in.has(kGroupFixedSize * static_cast<std::size_t>(groupCount))) return kTooShort;
     model.groupCount = groupCount;
     model.groups = std::make_unique<ModelGroup[]>(static_cast<std::size_t>(groupCount));
     for (int i = 0; i < groupCount; ++i) {
