@@ -70,10 +70,10 @@ void carryOutPointerHold() {
     if ((request & kHoldPending) == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     const int x = static_cast<int>((request >> 31) & kCoordinateMask);
     const int y = static_cast<int>(request & kCoordinateMask);
-    int currentX = 0;
-    int currentY = 0;
-    SDL_GetGlobalMouseState(&currentX, &currentY);
-    if (currentX != x || currentY != y) SDL_WarpMouseGlobal(x, y);
+    // Always warp: SDL's idea of the global pointer position can lag behind
+    // moves it has not yet heard of, and a stale "already there" would let
+    // the pointer wander. At most one warp per pass of the main loop.
+    SDL_WarpMouseGlobal(x, y);
 }
 
 bool windowMinimised(std::uint32_t windowId) {
