@@ -220,9 +220,6 @@ bool openWindow(const char* title, const DisplayMode& mode) {
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-    SDL_ShowCursor(SDL_DISABLE);
-    windowState.cursorHidden = true;
-
     windowState.window =
         SDL_CreateWindow(title, 0, 0, closest.w, closest.h,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
@@ -230,6 +227,10 @@ bool openWindow(const char* title, const DisplayMode& mode) {
         destroyWindow();
         return false;
     }
+    // Hidden once the window exists, so that its very first appearance
+    // shows no pointer (SDL applies the cursor to the windows it has).
+    SDL_ShowCursor(SDL_DISABLE);
+    windowState.cursorHidden = true;
     if (SDL_SetWindowDisplayMode(windowState.window, &closest) != 0) {
         destroyWindow();
         return false;

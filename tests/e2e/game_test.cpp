@@ -59,8 +59,11 @@ TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) 
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
 
-    // The first frames are black: the picture only fades in afterwards.
+    // The first frames are black: the picture only fades in afterwards. The
+    // game is held still while the screen is read, so the fade cannot move on.
+    game_->signal(SIGSTOP);
     const auto pixels = server_.capture(window);
+    game_->signal(SIGCONT);
     ASSERT_EQ(pixels.size(), 1024u * 768u);
     std::size_t lit = 0;
     for (unsigned pixel : pixels) lit += pixel != 0 ? 1 : 0;
