@@ -109,7 +109,10 @@ bool createRenderWindow(const char* title, const DisplayMode& mode) {
     // The platform switches the mode, hides the pointer and opens the window
     // with its context current; when it fails it has already put everything back.
     if (!platform::openWindow(title, mode)) return false;
-    resizeViewport(mode.width, mode.height);
+    // The display's closest mode may be larger than the one asked for: the
+    // viewport covers the window the display really gave.
+    const DisplayMode given = platform::windowMode(mode);
+    resizeViewport(given.width, given.height);
     setupRenderState();
     return true;
 }

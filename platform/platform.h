@@ -55,6 +55,9 @@ void postQuit(int exitCode);
 bool openWindow(const char* title, const DisplayMode& mode);
 // Puts the desktop's mode back, shows the pointer, releases the context and window.
 void closeWindow();
+// The mode the open window really has: the closest the display offered, which
+// may be larger than the one asked for. The asked-for mode while no window is open.
+DisplayMode windowMode(const DisplayMode& asked);
 // Shows the finished frame; paced to the display's refresh (vsync, or our own
 // sleep where no vsync is offered, also while minimised) so the loop never spins.
 void presentFrame();

@@ -102,6 +102,8 @@ void closeWindow() {
     state().windowOpen = false;
 }
 
+DisplayMode windowMode(const DisplayMode& asked) { return asked; }
+
 void presentFrame() {
     record("present");
     // Paced, as the real one is, so a loop that waits for the tick never spins.

@@ -268,6 +268,17 @@ bool openWindow(const char* title, const DisplayMode& mode) {
 
 void closeWindow() { destroyWindow(); }
 
+DisplayMode windowMode(const DisplayMode& asked) {
+    if (windowState.window == nullptr) return asked;
+    DisplayMode mode = asked;
+    SDL_GetWindowSize(windowState.window, &mode.width, &mode.height);
+    SDL_DisplayMode current{};
+    if (SDL_GetWindowDisplayMode(windowState.window, &current) == 0) {
+        mode.refreshRate = current.refresh_rate;
+    }
+    return mode;
+}
+
 void presentFrame() {
     // A minimised window shows nothing: its present is only the pacing below.
     if (windowState.window != nullptr && windowState.context != nullptr &&

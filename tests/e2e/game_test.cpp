@@ -112,6 +112,17 @@ TEST_F(GameOnXvfb, EscapeDarkensTheScreenThenEnds) {
     EXPECT_EQ(*ended, 27) << game_->errors();
 }
 
+TEST_F(GameOnXvfb, ASmallerModeThanTheScreenOffersGetsTheClosestLargerOne) {
+    // Xvfb offers only 1024 x 768: 640 x 480 at 16 bits becomes that, full screen.
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 0, 0, 0));
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(server_.windowSize(window), (std::pair{1024, 768}));
+    server_.requestClose(window);
+    expectEndsWith(0);
+}
+
 // Every way of closing the window ends the game at once with exit code 0.
 struct CloseCase {
     const char* name;
