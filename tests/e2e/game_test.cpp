@@ -209,14 +209,15 @@ TEST_P(SettingsProgram, RunsBeforeTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Game, SettingsProgram,
     testing::Values(
-        // Writes 1024 x 768 after a pause: the game waits for it.
+        // Writes 1024 x 768 after a pause: the window opens once it has.
         ConfigCase{"WritesTheFile",
                    "sleep 0.3; printf '\\001\\002\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg",
                    true, nullptr},
-        // Writes 1600 x 1200, which this screen refuses: proof the game read what it wrote.
+        // Writes 1600 x 1200 late, which this screen refuses: the game ending with
+        // 1 proves it waited for the program and read what it wrote.
         ConfigCase{"WritesAModeTheScreenRefuses",
-                   "printf '\\001\\005\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg", false,
-                   "SHUTDOWN ERROR: AHH... It blew up creating the window!"},
+                   "sleep 0.3; printf '\\001\\005\\0\\0\\0\\001\\0\\0\\0\\003\\0\\0\\0' > ZEK.cfg",
+                   false, "SHUTDOWN ERROR: AHH... It blew up creating the window!"},
         ConfigCase{"WritesNothing", "exit 0", true, nullptr},
         ConfigCase{"Missing", nullptr, true,
                    "WAIT FOR CONFIG ERROR: Error executing config program"}),
