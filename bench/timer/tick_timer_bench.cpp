@@ -95,9 +95,19 @@ int main() {
         for (std::size_t i = from; i < to; ++i) sum += values[i];
         return to > from ? sum / static_cast<double>(to - from) : 0.0;
     };
-    const std::size_t window = std::min<std::size_t>(100, lateness.size());
-    const double earlyLateness = meanOf(lateness, 0, window);
-    const double lateLateness = meanOf(lateness, lateness.size() - window, lateness.size());
+    // Medians over the first and the last second: a busy machine's stray late
+    // ticks do not count as drift, a clock that slips steadily does.
+    auto medianOf = [](const std::vector<double>& values, std::size_t from, std::size_t to) {
+        std::vector<double> part(values.begin() + static_cast<std::ptrdiff_t>(from),
+                                 values.begin() + static_cast<std::ptrdiff_t>(to));
+        if (part.empty()) return 0.0;
+        std::nth_element(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(part.size() / 2),
+                         part.end());
+        return part[part.size() / 2];
+    };
+    const std::size_t window = std::min<std::size_t>(250, lateness.size());
+    const double earlyLateness = medianOf(lateness, 0, window);
+    const double lateLateness = medianOf(lateness, lateness.size() - window, lateness.size());
     const double drift = lateLateness - earlyLateness;
     const double worst =
         lateness.empty() ? 0.0 : *std::max_element(lateness.begin(), lateness.end());
@@ -120,7 +130,8 @@ int main() {
         inRun.size(), expected, errorPercent, countOk ? "ok" : "MISSED");
     std::printf("  interval          mean %.4f ms, deviation %.4f ms\n", meanInterval, deviation);
     std::printf(
-        "  lateness          first 100 ticks %.4f ms, last 100 ticks %.4f ms, worst %.3f ms\n",
+        "  lateness          median over the first second %.4f ms, over the last %.4f ms, worst "
+        "%.3f ms\n",
         earlyLateness, lateLateness, worst);
     std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift,
                 driftOk ? "ok" : "MISSED");
