@@ -74,6 +74,15 @@ TEST_F(Display, WindowHasTheFixedRenderingState) {
     ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 75}));
     ASSERT_TRUE(platform::glContextCurrent());
 
+    // One borderless full-screen window with the title, and no screen saver while it is up.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Quillmere");
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+
     for (GLenum capability : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1,
                               GL_LIGHTING, GL_CULL_FACE}) {
         EXPECT_TRUE(glIsEnabled(capability)) << std::hex << capability;
