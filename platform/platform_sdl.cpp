@@ -205,6 +205,10 @@ bool openWindow(const char* title, const DisplayMode& mode) {
     // No mode at least this large: the display refuses, and nothing has changed.
     if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr) return false;
 
+    // Switching to another program leaves the game's window as it is (drawing
+    // goes on); only minimising it stops the frames.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
     const int channelBits = mode.colorBits == 16 ? 5 : 8;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
