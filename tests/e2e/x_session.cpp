@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,31 @@ void writePlainPicture(const std::filesystem::path& path) {
         .write(reinterpret_cast<const char*>(file.data()), fileBytes);
 }
 
+// Starts a long-lived child (an X server, the game) that dies with this
+// process, so that a test killed by a time-out leaves nothing running.
+// Standard input and output go to /dev/null, standard error to `errorsPath`
+// (or /dev/null); -1 when it cannot start.
+pid_t startChild(std::vector<std::string> command, std::vector<std::string> environment,
+                 const std::string& folder, const std::string& errorsPath) {
+    auto argv = argvOf(command);
+    auto envp = argvOf(environment);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child != 0) return child;
+    // Only async-signal-safe calls from here on.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
+    const int nothing = open("/dev/null", O_RDWR);
+    const int errors =
+        errorsPath.empty() ? nothing : open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(errors, 2);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 // Windows come and go while the tests look at them (the game's own
 // short-lived windows among them): a request about a window that has just
 // gone is no failure of the test, so X errors are ignored rather than fatal.
@@ -113,19 +139,13 @@ void XServer::start(std::vector<std::string> command) {
     for (auto& word : command) {
         if (word == "{fd}") word = std::to_string(channel[1]);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    auto argv = argvOf(command);
-    const int spawned = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const std::string program = command[0];
+    pid_ = startChild(std::move(command), environmentWith({}), "", "");
     close(channel[1]);
-    if (spawned != 0) {
+    if (pid_ <= 0) {
         pid_ = -1;
         close(channel[0]);
-        failure_ = "cannot start " + command[0];
+        failure_ = "cannot start " + program;
         return;
     }
 
@@ -142,7 +162,7 @@ void XServer::start(std::vector<std::string> command) {
     }
     close(channel[0]);
     if (number.empty()) {
-        failure_ = command[0] + " did not report a display";
+        failure_ = program + " did not report a display";
         return;
     }
     name_ = ":" + number;
@@ -290,22 +310,11 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 GameProcess::GameProcess(const std::filesystem::path& executable,
                          const std::filesystem::path& folder, const std::string& displayName)
     : errorsPath_(folder / "game-errors.txt") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> words = {executable.string()};
-    auto argv = argvOf(words);
     auto overrides = displayOverrides(displayName);
     overrides.push_back("QUILLMERE_NO_MESSAGE_BOXES=1");
     overrides.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<std::string> environment = environmentWith(overrides);
-    auto envp = argvOf(environment);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = startChild({executable.string()}, environmentWith(overrides), folder.string(),
+                      errorsPath_.string());
 }
 
 GameProcess::~GameProcess() {
