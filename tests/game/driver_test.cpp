@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -85,6 +86,43 @@ TEST_F(Driver, CloseEndsItAtOnceWithExitCodeZero) {
     EXPECT_EQ(runGame(), 0);
     EXPECT_EQ(endGame.load(), 1);
     EXPECT_FALSE(SDL_GL_GetCurrentContext()) << "the display is closed";
+}
+
+TEST_F(Driver, AnArrowKeySlidesATile) {
+    // A key travels from SDL's queue through the key table to the tick's move.
+    keepGlLoaded();
+    std::int16_t gapBefore[2] = {-1, -1};
+    std::int16_t gapAfter[2] = {-1, -1};
+    player_ = std::thread([&] {
+        SDL_Keycode arrow = SDLK_UNKNOWN;
+        while (arrow == SDLK_UNKNOWN) {
+            std::this_thread::sleep_for(5ms);
+            std::lock_guard lock(gameMutex);
+            if (gameState.tickStep == 0) continue;
+            gapBefore[0] = gameState.blankX;
+            gapBefore[1] = gameState.blankY;
+            // Right moves the tile left of the gap; at the left edge Left moves the one right of
+            // it.
+            arrow = gameState.blankX > 0 ? SDLK_RIGHT : SDLK_LEFT;
+        }
+        SDL_Event down = key(SDL_KEYDOWN, arrow);
+        SDL_Event up = key(SDL_KEYUP, arrow);
+        SDL_PushEvent(&down);
+        std::this_thread::sleep_for(150ms);  // longer than a slide
+        SDL_PushEvent(&up);
+        std::this_thread::sleep_for(50ms);
+        {
+            std::lock_guard lock(gameMutex);
+            gapAfter[0] = gameState.blankX;
+            gapAfter[1] = gameState.blankY;
+        }
+        SDL_Event quit{SDL_QUIT};
+        SDL_PushEvent(&quit);
+    });
+    EXPECT_EQ(runGame(), 0);
+    player_.join();
+    EXPECT_EQ(gapAfter[1], gapBefore[1]);
+    EXPECT_EQ(std::abs(gapAfter[0] - gapBefore[0]), 1) << "the gap moved one column";
 }
 
 TEST_F(Driver, EscapeEndsItAfterTheFadeWithTheLastMessagesCode) {
