@@ -58,14 +58,16 @@ int runGame() {
         gameState.fadingIn = 1;
     }
 
-    // One message or one frame per pass, never waiting for either.
-    platform::Message message;
-    message.wParam = 0;
+    // One message or one frame per pass, never waiting for either. A close
+    // ends the game with the code the window procedure posted (0); so does the
+    // end of the Escape fade, which is a normal quit too, not the code of
+    // whatever key happened to be the last message.
+    int exitCode = 0;
     while (endGame == 0) {
         platform::Message taken;
         if (platform::peekMessage(taken)) {
-            message = taken;
             if (taken.type == platform::MessageType::Quit) {
+                exitCode = static_cast<int>(taken.wParam);
                 endGame = 1;
             } else {
                 gameWindowProc(taken);
@@ -81,5 +83,5 @@ int runGame() {
     tickTimer.stop();
     saveGame();
     closeDisplay();
-    return static_cast<int>(message.wParam);
+    return exitCode;
 }

@@ -108,8 +108,8 @@ TEST_F(GameOnXvfb, EscapeDarkensTheScreenThenEnds) {
     const auto ended = game_->waitForExit(kExitWait);
     runTool({"xdotool", "keyup", "Escape"}, server_.name());
     ASSERT_TRUE(ended.has_value()) << game_->errors();
-    // The exit code is the last message's: Escape's key-down (27) here.
-    EXPECT_EQ(*ended, 27) << game_->errors();
+    // A normal quit, like a close.
+    EXPECT_EQ(*ended, 0) << game_->errors();
 }
 
 TEST_F(GameOnXvfb, ASmallerModeThanTheScreenOffersGetsTheClosestLargerOne) {

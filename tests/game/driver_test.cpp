@@ -125,12 +125,12 @@ TEST_F(Driver, AnArrowKeySlidesATile) {
     EXPECT_EQ(std::abs(gapAfter[0] - gapBefore[0]), 1) << "the gap moved one column";
 }
 
-TEST_F(Driver, EscapeEndsItAfterTheFadeWithTheLastMessagesCode) {
-    // The tick fades to black and ends the loop; the last message taken was
-    // Escape's key-down, whose code becomes the exit code.
+TEST_F(Driver, EscapeEndsItAfterTheFadeWithExitCodeZero) {
+    // The tick fades to black and ends the loop: a normal quit, although the
+    // last message taken was Escape's key-down.
     play(400ms, {key(SDL_KEYDOWN, SDLK_ESCAPE)});
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(runGame(), 27);
+    EXPECT_EQ(runGame(), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms + 300ms) << "ended before the fade";
     std::lock_guard lock(gameMutex);
     EXPECT_GE(gameState.fadeAlpha, 1.0f) << "the screen is black at the end";
