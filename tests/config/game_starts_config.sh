@@ -12,9 +12,10 @@ expected=$5
 artefacts=$6
 mkdir -p "$artefacts"
 
+# The build paints the pictures; without them the game ends before it reads its settings.
 if [[ ! -f $data/Game00.bmp ]]; then
-    echo "SKIP: $data has no Game00.bmp yet; the game ends before it reads its settings" >&2
-    exit 77
+    echo "FAIL: $data has no Game00.bmp: the build should have painted the pictures" >&2
+    exit 1
 fi
 
 work=$(mktemp -d)
