@@ -137,39 +137,51 @@ TEST_F(SettingsFile, MissingFileIsReportedAndLeavesSettingsAlone) {
     EXPECT_EQ(settings.useSound, 7);
 }
 
-TEST_F(SettingsFile, ReadsTheDocumentedExample) {
+// Whatever the file on disk holds, the game reads at most its first 13 bytes
+// and gives every field the file does not hold its default.
+struct FileCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    int sound, resolution, depth, refresh;
+};
+
+class SettingsFileContents : public SettingsFile,
+                             public testing::WithParamInterface<FileCase> {};
+
+TEST_P(SettingsFileContents, AreReadFieldByField) {
+    const FileCase& c = GetParam();
+    write(c.bytes);
+    DisplaySettings settings;
+    settings.resolutionIndex = 4;  // whatever was there before is replaced
+    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
+    EXPECT_EQ(settings.useSound, c.sound);
+    EXPECT_EQ(settings.resolutionIndex, c.resolution);
+    EXPECT_EQ(settings.depthIndex, c.depth);
+    EXPECT_EQ(settings.refreshIndex, c.refresh);
+}
+
+std::vector<std::uint8_t> longFile() {
+    auto bytes = settingsBytes(0, 0, 0, 0);
+    bytes.resize(4096, 0xAB);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsFileContents,
+    testing::Values(FileCase{"DocumentedExample", {1, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0}, 1, 5, 0, 6},
+                    FileCase{"Empty", {}, 1, 2, 1, 3},
+                    FileCase{"LongIsReadOnlyForItsFirstThirteenBytes", longFile(), 0, 0, 0, 0}),
+    [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFile, DocumentedExampleGivesItsMode) {
     write({1, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0});
     DisplaySettings settings;
     ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
     const DisplayMode mode = displayModeFor(settings);
-    EXPECT_EQ(settings.useSound, 1);
     EXPECT_EQ(mode.width, 1600);
     EXPECT_EQ(mode.height, 1200);
     EXPECT_EQ(mode.colorBits, 16);
     EXPECT_EQ(mode.refreshRate, 120);
-}
-
-TEST_F(SettingsFile, EmptyFileGivesTheDefaults) {
-    write({});
-    DisplaySettings settings;
-    settings.resolutionIndex = 4;
-    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
-    EXPECT_EQ(settings.useSound, 1);
-    EXPECT_EQ(settings.resolutionIndex, 2);
-    EXPECT_EQ(settings.depthIndex, 1);
-    EXPECT_EQ(settings.refreshIndex, 3);
-}
-
-TEST_F(SettingsFile, LongFileIsReadOnlyForItsFirstThirteenBytes) {
-    auto bytes = settingsBytes(0, 0, 0, 0);
-    bytes.resize(4096, 0xAB);
-    write(bytes);
-    DisplaySettings settings;
-    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
-    EXPECT_EQ(settings.useSound, 0);
-    EXPECT_EQ(settings.resolutionIndex, 0);
-    EXPECT_EQ(settings.depthIndex, 0);
-    EXPECT_EQ(settings.refreshIndex, 0);
 }
 
 TEST_F(SettingsFile, AFolderInPlaceOfTheFileGivesTheDefaults) {
