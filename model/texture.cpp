@@ -69,10 +69,11 @@ std::unique_ptr<RgbImage> loadBmp(const char* path) {
 }
 
 std::uint32_t loadTexture(const char* name) {
-    if (!name) return 0;
+    // Without a context no texture can be made: the file is not even read.
+    if (!name || !platform::glContextCurrent()) return 0;
     const std::string path = std::string("data/") + name;
     const std::unique_ptr<RgbImage> image = loadBmp(path.c_str());
-    if (!image || !image->data || !platform::glContextCurrent()) return 0;
+    if (!image || !image->data) return 0;
 
     GLuint id = 0;
     glGenTextures(1, &id);

@@ -1,9 +1,12 @@
-// Pictures and puzzles. Model and texture work happens on the main thread
-// and never under gameMutex, so the tick never waits on file reads or GL.
+// Pictures and puzzles. The board part of a puzzle runs under gameMutex; the
+// texture part, which reads the picture from disk once per model, runs without
+// it, on the main thread that owns the GL context.
 #include "puzzle/assets.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "game/shared_state.h"
 #include "puzzle/board.h"
@@ -11,20 +14,57 @@
 
 namespace {
 
-// Puts picture `to` on the tiles and the tray in place of picture `from`.
-// Stand-in until the models exist: the tiles keep what they carry.
-void swapPictureTextures(int /*from*/, int /*to*/) {}
+// The name the tray and tile model files give their picture texture.
+constexpr const char* kPictureTextureName = "game01.bmp";
 
-// The picture after the one now shown becomes the next puzzle's, wrapping.
+std::unique_ptr<GameModels>& modelsSlot() {
+    static std::unique_ptr<GameModels> models = std::make_unique<GameModels>();
+    return models;
+}
+
+// The picture positions of a puzzle change, read under the lock.
+struct PictureChange {
+    std::string from;  // the name the models carry now
+    std::string to;    // the picture the new puzzle shows
+};
+
+PictureChange nextPictureChange(const GameState& s) {
+    return {s.pictureNames[s.shownPicture], s.pictureNames[s.pictureIndex]};
+}
+
+// Puts the next picture on a model: every model reads the file for itself.
+void changePicture(Model& model, const PictureChange& change) {
+    model.renameTexture(change.from.c_str(), change.to.c_str());
+    model.releaseTextures();
+    model.reloadTextures();
+}
+
+// The 16 tiles in tile id order, then the tray.
+void changePictureEverywhere(const PictureChange& change) {
+    GameModels& models = gameModels();
+    for (MS3DModel& tile : models.tileModels) changePicture(tile, change);
+    changePicture(models.trayModel, change);
+}
+
+// The picture just put on the models is the one shown; the next puzzle takes
+// the one after it, wrapping after the last picture found.
 void advancePictures(GameState& s) {
     s.shownPicture = s.pictureIndex;
     s.pictureIndex = static_cast<std::int16_t>(s.pictureIndex + 1);
     if (s.pictureIndex >= s.pictureCount) s.pictureIndex = 0;
 }
 
+PictureChange lockedPictureChange() {
+    std::lock_guard lock(gameMutex);
+    return nextPictureChange(gameState);
+}
+
 }  // namespace
 
+GameModels& gameModels() { return *modelsSlot(); }
+
 void scanPictures() {
+    std::lock_guard lock(gameMutex);
     GameState& s = gameState;
     s.pictureCount = 0;
     s.shownPicture = 0;
@@ -44,41 +84,51 @@ void scanPictures() {
     }
 }
 
-// Stand-in until the models are read: the sign, the tray and the sixteen tiles come later.
-void createGameModels() {}
-
-// Stand-in until the models are read: their textures are loaded with them later.
-void loadGameTextures() {}
-
-void startNewPuzzle() {
-    int from = 0;
-    int to = 0;
+void createGameModels() {
+    std::string firstPicture;
     {
         std::lock_guard lock(gameMutex);
-        GameState& s = gameState;
-        resetBoard();
-        from = s.shownPicture;
-        to = s.pictureIndex;
-        advancePictures(s);
-        for (int step = 0; step < kShuffleSteps; ++step) shuffleStep();
-        s.newPuzzleRequested = 0;
+        firstPicture = gameState.pictureNames[0];
     }
-    swapPictureTextures(from, to);
+    modelsSlot() = std::make_unique<GameModels>();
+    GameModels& models = gameModels();
+    models.signModel.load("data/YourDone.ms3d");
+    models.trayModel.load("data/Tray.ms3d");
+    // The tray's name differs from the tiles' in case only: both count as
+    // picture 0, since texture names compare without regard to case.
+    models.trayModel.renameTexture(kPictureTextureName, "game00.bmp");
+    for (int n = 0; n < kTileCount; ++n) {
+        char path[32];
+        std::snprintf(path, sizeof path, "data/Block%02d.ms3d", n);
+        models.tileModels[n].load(path);
+        models.tileModels[n].renameTexture(kPictureTextureName, firstPicture.c_str());
+    }
+}
+
+void loadGameTextures() {
+    GameModels& models = gameModels();
+    models.signModel.reloadTextures();
+    models.trayModel.reloadTextures();
+    for (MS3DModel& tile : models.tileModels) tile.reloadTextures();
+}
+
+void startNewPuzzle() {
+    changePictureEverywhere(lockedPictureChange());
+    std::lock_guard lock(gameMutex);
+    GameState& s = gameState;
+    resetBoard();
+    advancePictures(s);
+    for (int step = 0; step < kShuffleSteps; ++step) shuffleStep();
+    s.newPuzzleRequested = 0;
 }
 
 void resumePuzzle() {
-    int from = 0;
-    int to = 0;
-    {
-        std::lock_guard lock(gameMutex);
-        GameState& s = gameState;
-        s.solved = 0;
-        s.lastShuffleDir = -1;
-        s.sliding = 0;
-        from = s.shownPicture;
-        to = s.pictureIndex;
-        advancePictures(s);
-        s.newPuzzleRequested = 0;
-    }
-    swapPictureTextures(from, to);
+    changePictureEverywhere(lockedPictureChange());
+    std::lock_guard lock(gameMutex);
+    GameState& s = gameState;
+    s.solved = 0;
+    s.lastShuffleDir = -1;
+    s.sliding = 0;
+    advancePictures(s);
+    s.newPuzzleRequested = 0;
 }

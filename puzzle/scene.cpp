@@ -1,13 +1,69 @@
+// The frame: the tray turned and swayed, the tiles in their cells, the gliding
+// tile between two cells, the sign while the picture is whole, and the fade.
 #include "puzzle/scene.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <mutex>
 
 #include "game/shared_state.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
+#include "puzzle/board.h"
 #include "puzzle/game_state.h"
+
+namespace {
+
+// The board frame lies 6 units left of and 6 above the tray's origin, so the
+// sixteen cells sit around it.
+constexpr float kBoardFrameX = -6.0f;
+constexpr float kBoardFrameY = 6.0f;
+// The fade's quad lies in the plane z = 0 and covers the whole view.
+constexpr float kFadeQuadHalfSize = 100.0f;
+
+void drawBoard(const FrameSnapshot& frame, GameModels& models) {
+    glPushMatrix();
+    for (int y = 0; y < 4; ++y) {
+        glPushMatrix();
+        for (int x = 0; x < 4; ++x) {
+            const int tile = frame.board[x][y];
+            if (tile >= 0) models.tileModels[tile].draw();
+            glTranslatef(static_cast<float>(kCellSize), 0.0f, 0.0f);
+        }
+        glPopMatrix();
+        glTranslatef(0.0f, -static_cast<float>(kCellSize), 0.0f);
+    }
+    glPopMatrix();
+    if (frame.sliding == 1 && frame.slidingTile >= 0 && frame.slidingTile < kTileCount) {
+        glPushMatrix();
+        glTranslatef(frame.slidePosX, frame.slidePosY, 0.0f);
+        models.tileModels[frame.slidingTile].draw();
+        glPopMatrix();
+    }
+}
+
+void drawFrame(const FrameSnapshot& frame) {
+    GameModels& models = gameModels();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+
+    glPushMatrix();
+    glTranslatef(frame.trayOffsetX, frame.trayOffsetY, 0.0f);
+    // Before the turns: the sign neither spins nor sways.
+    if (frame.solved == 1) models.signModel.draw();
+    glRotatef(frame.swayAngleY + frame.spinAngle, 0.0f, 1.0f, 0.0f);
+    glRotatef(frame.swayAngleX, 1.0f, 0.0f, 0.0f);
+    models.trayModel.draw();
+    glTranslatef(kBoardFrameX, kBoardFrameY, 0.0f);
+    drawBoard(frame, models);
+    glPopMatrix();
+
+    if (frame.fadeAlpha != 0.0f) drawFade(frame.fadeAlpha);
+}
+
+}  // namespace
 
 FrameSnapshot takeFrameSnapshot() {
     std::lock_guard lock(gameMutex);
@@ -42,12 +98,32 @@ void startRequestedPuzzle() {
     gameState.fadingIn = 1;
 }
 
-// Stand-in until the scene is drawn: a black frame and the puzzle change.
+void drawFade(float alpha) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    // Every pixel is multiplied by 1 - alpha: the quad's colour plays no part.
+    // Lighting is on, so the alpha reaches the blend as the lit material's
+    // diffuse alpha.
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
+    const GLfloat colour[] = {0.0f, 0.0f, 0.0f, alpha};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+    // Counter-clockwise seen from the eye, so back-face culling keeps it.
+    glBegin(GL_QUADS);
+    glVertex3f(-kFadeQuadHalfSize, -kFadeQuadHalfSize, 0.0f);
+    glVertex3f(kFadeQuadHalfSize, -kFadeQuadHalfSize, 0.0f);
+    glVertex3f(kFadeQuadHalfSize, kFadeQuadHalfSize, 0.0f);
+    glVertex3f(-kFadeQuadHalfSize, kFadeQuadHalfSize, 0.0f);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_2D);
+}
+
 void renderScene() {
     const FrameSnapshot frame = takeFrameSnapshot();
-    if (platform::glContextCurrent()) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    if (platform::glContextCurrent()) drawFrame(frame);
+    // After the frame is drawn (black by now: the fade-out is complete at the
+    // half turn), so the new picture is in place for the fade-in that follows.
     if (frame.newPuzzleRequested == 1) startRequestedPuzzle();
 }

@@ -27,4 +27,8 @@ FrameSnapshot takeFrameSnapshot();
 // new picture fades in. Main thread; the caller must not hold gameMutex.
 void startRequestedPuzzle();
 
+// Draws one frame from a snapshot, then starts the next puzzle when the tick
+// has asked for one. Main thread; the caller must not hold gameMutex.
 void renderScene();
+// Darkens the frame drawn so far: every pixel times 1 - alpha.
+void drawFade(float alpha);

@@ -241,7 +241,7 @@ TEST_F(ModelDrawing, WithoutAContextTexturesAreNamesOnly) {
     model.materials[0].texture = 7;  // as if left by an earlier context
     model.releaseTextures();
     EXPECT_EQ(model.materials[0].texture, 0u);
-    model.reloadTextures();  // reads the files, makes nothing
+    model.reloadTextures();  // makes nothing, reads nothing
     EXPECT_EQ(model.materials[0].texture, 0u);
     EXPECT_EQ(model.materials[0].alphaTexture, 0u);
     EXPECT_EQ(loadTexture("red.bmp"), 0u);

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cstring>
+
 #include "puzzle/scene.h"
 #include "puzzle_fixture.h"
+#include "tests/puzzle/game_folder.h"
 
 namespace {
 
@@ -122,6 +125,132 @@ TEST_F(AssetsTest, FrameWithoutAWindowStillStartsTheRequestedPuzzle) {
     EXPECT_EQ(gameState.solved, 0);
     EXPECT_EQ(gameState.shownPicture, 0);
     EXPECT_EQ(gameState.pictureIndex, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_game::GameFolder;
+
+// The picture names a model carries: its texture names that look like "GameNN.bmp", in any case.
+std::vector<std::string> pictureTextureNames(const Model& model) {
+    std::vector<std::string> names;
+    for (int i = 0; i < model.materialCount; ++i) {
+        std::string name = model.materials[i].textureFileName;
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.size() == 10 && lower.rfind("game", 0) == 0 && lower.substr(6) == ".bmp")
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> allTextureNames(const Model& model) {
+    std::vector<std::string> names;
+    for (int i = 0; i < model.materialCount; ++i) {
+        names.push_back(model.materials[i].textureFileName);
+        names.push_back(model.materials[i].alphaMapFileName);
+    }
+    return names;
+}
+
+// The succession of puzzles on the game's real models: which picture each
+// model names after each step. No window: only names change.
+class PuzzleModelsTest : public PuzzleTest {
+protected:
+    void SetUp() override {
+        PuzzleTest::SetUp();
+        ASSERT_FALSE(folder_.path().empty());
+        if (!folder_.copyModels(QUILLMERE_RUN_DATA))
+            GTEST_SKIP() << "the build made no models in " << QUILLMERE_RUN_DATA;
+    }
+
+    // Every tile and the tray name `picture` (and only that picture).
+    static void expectPictureEverywhere(const std::string& picture) {
+        GameModels& models = gameModels();
+        for (int n = 0; n < kTileCount; ++n)
+            EXPECT_EQ(pictureTextureNames(models.tileModels[n]), std::vector{picture}) << "tile " << n;
+        EXPECT_EQ(pictureTextureNames(models.trayModel), std::vector{picture}) << "tray";
+    }
+
+    GameFolder folder_;
+};
+
+TEST_F(PuzzleModelsTest, TrayAndTilesCarryThePictureOnShowAndTheSignKeepsItsOwn) {
+    folder_.writeCodedPictures(3);
+    scanPictures();
+    createGameModels();
+    MS3DModel freshSign;
+    ASSERT_TRUE(freshSign.load("data/YourDone.ms3d"));
+    const auto signNames = allTextureNames(freshSign);
+    ASSERT_TRUE(pictureTextureNames(freshSign).empty()) << "the sign must not name a picture";
+
+    // Straight after loading: the tiles name the first picture found, the
+    // tray the same name in lower case; both count as picture 0.
+    GameModels& models = gameModels();
+    for (int n = 0; n < kTileCount; ++n)
+        EXPECT_EQ(pictureTextureNames(models.tileModels[n]), std::vector<std::string>{"Game00.bmp"});
+    EXPECT_EQ(pictureTextureNames(models.trayModel), std::vector<std::string>{"game00.bmp"});
+
+    // A fresh start, then puzzle changes past the last picture.
+    const char* expectShown[] = {"Game00.bmp", "Game01.bmp", "Game02.bmp", "Game00.bmp",
+                                 "Game01.bmp", "Game02.bmp", "Game00.bmp"};
+    for (const char* shown : expectShown) {
+        startNewPuzzle();
+        expectPictureEverywhere(shown);
+        EXPECT_EQ(allTextureNames(models.signModel), signNames);
+    }
+}
+
+TEST_F(PuzzleModelsTest, AResumedPuzzleShowsThePictureTheSavedGameNames) {
+    folder_.writeCodedPictures(3);
+    scanPictures();
+    createGameModels();
+    gameState.pictureIndex = 2;  // as the saved game leaves it
+    gameState.shownPicture = 0;
+    resumePuzzle();
+    expectPictureEverywhere("Game02.bmp");
+    EXPECT_EQ(gameState.pictureIndex, 0);
+    startNewPuzzle();
+    expectPictureEverywhere("Game00.bmp");
+}
+
+TEST_F(PuzzleModelsTest, WithOnePictureEveryPuzzleShowsIt) {
+    folder_.writeCodedPictures(1);
+    scanPictures();
+    createGameModels();
+    for (int puzzle = 0; puzzle < 3; ++puzzle) {
+        startNewPuzzle();
+        expectPictureEverywhere("Game00.bmp");
+        EXPECT_EQ(gameState.shownPicture, 0);
+        EXPECT_EQ(gameState.pictureIndex, 0);
+    }
+}
+
+TEST_F(PuzzleModelsTest, ANewPuzzleShufflesFromTheGapInTheCornerWhateverTheBoardWas) {
+    folder_.writeCodedPictures(1);
+    scanPictures();
+    createGameModels();
+    moveGapTo(0, 0);
+    gameState.solved = 1;
+    gameState.sliding = 1;
+    seedRandom(7);
+    startNewPuzzle();
+    const GameState shuffled = gameState;
+    EXPECT_EQ(shuffled.solved, 0);
+    EXPECT_EQ(shuffled.sliding, 0);
+    EXPECT_GE(shuffled.lastShuffleDir, 0);
+    EXPECT_LE(shuffled.lastShuffleDir, 3);
+
+    // The same 1000 steps from the solved arrangement give the same board.
+    seedRandom(7);
+    resetBoard();
+    for (int step = 0; step < kShuffleSteps; ++step) shuffleStep();
+    EXPECT_EQ(std::memcmp(gameState.board, shuffled.board, sizeof shuffled.board), 0);
+    EXPECT_EQ(gameState.lastShuffleDir, shuffled.lastShuffleDir);
+    EXPECT_EQ(gameState.blankX, shuffled.blankX);
+    EXPECT_EQ(gameState.blankY, shuffled.blankY);
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The scene drawn in a real GL context (Mesa, through SDL's offscreen video
+// driver) with the game's own models and fixed rendering state, and read back:
+// which tile shows in which cell, the gliding tile, the sign, the fades and
+// the puzzle change. The pictures are coded (game_folder.h), so a few pixels
+// tell which picture and which sixteenth a tile shows.
+#include "puzzle/scene.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <optional>
+
+#include "game/display.h"
+#include "puzzle/assets.h"
+#include "puzzle_fixture.h"
+#include "tests/game/offscreen_environment.h"
+#include "tests/puzzle/game_folder.h"
+
+namespace {
+
+using testing_game::GameFolder;
+using testing_game::quadrantBit;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+// Where a tile's front face lies, in front of its cell's origin.
+constexpr double kTileFrontZ = 0.5;
+// How far from a cell's centre its quadrants' centres lie.
+constexpr double kQuadrantOffset = 0.95;
+
+using Frame = std::vector<std::array<int, 3>>;
+
+class SceneTest : public PuzzleTest {
+protected:
+    void SetUp() override {
+        PuzzleTest::SetUp();
+        keepGlLoaded();
+        ASSERT_FALSE(folder_.path().empty());
+        if (!folder_.copyModels(QUILLMERE_RUN_DATA))
+            GTEST_SKIP() << "the build made no models in " << QUILLMERE_RUN_DATA;
+        folder_.writeCodedPictures(2);
+        scanPictures();
+        createGameModels();
+        startNewPuzzle();
+        ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{kWidth, kHeight, 32, 60}));
+        loadGameTextures();
+        // A still tray, fully faded in.
+        GameState& s = gameState;
+        s.swayAngleX = s.swayAngleY = 0.0f;
+        s.spinAngle = 0.0f;
+        s.fadeAlpha = 0.0f;
+    }
+    void TearDown() override {
+        closeDisplay();
+        PuzzleTest::TearDown();
+    }
+
+    static Frame draw() {
+        renderScene();
+        GLint depth = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 1) << "a push without its pop";
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        Frame frame(static_cast<std::size_t>(kWidth) * kHeight);
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
+        return frame;
+    }
+
+    // The window pixel (x from the left, y from the bottom) showing a point of
+    // the board frame, with the tray unturned.
+    static std::pair<int, int> project(double boardX, double boardY, double z = kTileFrontZ) {
+        GLdouble modelview[16], projection[16];
+        GLint viewport[4];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLdouble wx = 0, wy = 0, wz = 0;
+        gluProject(boardX - 6.0 + gameState.trayOffsetX, boardY + 6.0 + gameState.trayOffsetY, z,
+                   modelview, projection, viewport, &wx, &wy, &wz);
+        return {static_cast<int>(wx + 0.5), static_cast<int>(wy + 0.5)};
+    }
+
+    // The average colour of the 5 x 5 pixels around a window pixel.
+    static std::array<int, 3> around(const Frame& frame, std::pair<int, int> at) {
+        std::array<int, 3> sum{};
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const auto& p = frame[static_cast<std::size_t>(at.second + dy) * kWidth + at.first + dx];
+                for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            }
+        }
+        for (int& c : sum) c /= 25;
+        return sum;
+    }
+
+    // The tile id whose sixteenth of picture `picture` shows around the board
+    // point (x, y), or nothing when no such sixteenth shows there.
+    static std::optional<int> tileShownAt(const Frame& frame, double x, double y, int picture) {
+        int tile = 0;
+        for (int qy = 0; qy < 2; ++qy) {
+            for (int qx = 0; qx < 2; ++qx) {
+                const double px = x + (qx == 0 ? -kQuadrantOffset : kQuadrantOffset);
+                const double py = y + (qy == 0 ? kQuadrantOffset : -kQuadrantOffset);
+                const int bit = quadrantBit(around(frame, project(px, py)), picture);
+                if (bit < 0) return std::nullopt;
+                tile |= bit << (qx + 2 * qy);
+            }
+        }
+        return tile;
+    }
+    static std::optional<int> tileInCell(const Frame& frame, int x, int y, int picture) {
+        return tileShownAt(frame, 4.0 * x, -4.0 * y, picture);
+    }
+
+    static int litPixels(const Frame& frame) {
+        int lit = 0;
+        for (const auto& p : frame) lit += (p[0] | p[1] | p[2]) != 0 ? 1 : 0;
+        return lit;
+    }
+
+    GameFolder folder_;
+};
+
+TEST_F(SceneTest, BeforeTheFirstFadeInTheFrameIsBlack) {
+    gameState.fadeAlpha = 1.0f;  // as the tick's start values leave it
+    EXPECT_EQ(litPixels(draw()), 0);
+}
+
+TEST_F(SceneTest, EveryTileShowsItsSixteenthInItsCellAndTheGapShowsTheTray) {
+    const Frame frame = draw();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            SCOPED_TRACE("cell " + std::to_string(x) + ", " + std::to_string(y));
+            const int tile = gameState.board[x][y];
+            const auto shown = tileInCell(frame, x, y, 0);
+            if (tile >= 0) {
+                EXPECT_EQ(shown, tile);
+                continue;
+            }
+            EXPECT_EQ(shown, std::nullopt) << "a tile in the gap";
+            // The tray's floor, lit: neither black nor a part of the picture.
+            const auto floor = around(frame, project(4.0 * x, -4.0 * y, -0.6));
+            EXPECT_GT(std::max({floor[0], floor[1], floor[2]}), 20);
+        }
+    }
+}
+
+TEST_F(SceneTest, TheSolvedBoardShowsTheWholePicture) {
+    resetBoard();
+    const Frame frame = draw();
+    for (int n = 0; n < 15; ++n) EXPECT_EQ(tileInCell(frame, n % 4, n / 4, 0), n) << n;
+}
+
+TEST_F(SceneTest, AGlidingTileIsDrawnBetweenItsTwoCells) {
+    resetBoard();
+    // Tile 13 halfway from cell (1, 3) to cell (2, 3): both cells are empty.
+    GameState& s = gameState;
+    s.board[3][3] = 14;
+    s.board[2][3] = -1;
+    s.board[1][3] = -1;
+    s.sliding = 1;
+    s.slidingTile = 13;
+    s.slidePosX = 6.0f;
+    s.slidePosY = -12.0f;
+    const Frame frame = draw();
+    EXPECT_EQ(tileShownAt(frame, 6.0, -12.0, 0), 13);
+    EXPECT_EQ(tileInCell(frame, 1, 3, 0), std::nullopt);
+    EXPECT_EQ(tileInCell(frame, 2, 3, 0), std::nullopt);
+    EXPECT_EQ(tileInCell(frame, 3, 3, 0), 14);
+}
+
+// The sign is where the frames with and without it differ.
+std::vector<bool> signFootprint(const Frame& with, const Frame& without) {
+    std::vector<bool> footprint(with.size());
+    for (std::size_t i = 0; i < with.size(); ++i) footprint[i] = with[i] != without[i];
+    return footprint;
+}
+
+TEST_F(SceneTest, TheSignShowsOnlyWhileSolvedAndStaysUprightWhileTheTraySpins) {
+    gameState.solved = 0;
+    const Frame unsolved = draw();
+    gameState.solved = 1;
+    const Frame solved = draw();
+    const auto still = signFootprint(solved, unsolved);
+    const auto stillCount = std::count(still.begin(), still.end(), true);
+    EXPECT_GT(stillCount, kWidth * kHeight / 50) << "the sign is too small to read";
+    EXPECT_LT(stillCount, kWidth * kHeight / 2) << "the sign hides most of the board";
+
+    // A quarter turn: the tray is seen edge on, the sign as before.
+    gameState.spinAngle = 90.0f;
+    gameState.solved = 0;
+    const Frame turnedUnsolved = draw();
+    gameState.solved = 1;
+    const Frame turnedSolved = draw();
+    const auto turned = signFootprint(turnedSolved, turnedUnsolved);
+    std::size_t both = 0, either = 0;
+    for (std::size_t i = 0; i < still.size(); ++i) {
+        both += still[i] && turned[i] ? 1 : 0;
+        either += still[i] || turned[i] ? 1 : 0;
+    }
+    EXPECT_GT(static_cast<double>(both) / static_cast<double>(either), 0.9)
+        << "the sign moved with the tray";
+}
+
+TEST_F(SceneTest, TheFadeMultipliesEveryPixelByOneLessItsAlpha) {
+    // With no fade the blend function stays as it was: no quad was drawn.
+    glBlendFunc(GL_ONE, GL_ZERO);
+    const Frame clear = draw();
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ZERO);
+    EXPECT_GT(litPixels(clear), kWidth * kHeight / 4);
+
+    gameState.fadeAlpha = 1.0f;
+    EXPECT_EQ(litPixels(draw()), 0);
+
+    gameState.fadeAlpha = 0.75f;
+    const Frame darker = draw();
+    int worst = 0;
+    for (std::size_t i = 0; i < clear.size(); ++i) {
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(darker[i][c] - clear[i][c] / 4));
+    }
+    EXPECT_LE(worst, 2);
+    // The switches the fade turned are back for the next frame.
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(SceneTest, TheNextPuzzleStartsAfterTheFrameIsDrawnAndShowsTheNextPicture) {
+    resetBoard();
+    GameState& s = gameState;
+    s.solved = 1;
+    s.newPuzzleRequested = 1;
+    const Frame last = draw();
+    EXPECT_EQ(tileInCell(last, 0, 0, 0), 0) << "the old puzzle's last frame";
+    EXPECT_EQ(s.newPuzzleRequested, 0);
+    EXPECT_EQ(s.newPuzzleBusy, 0);
+    EXPECT_EQ(s.fadingIn, 1);
+    EXPECT_EQ(s.solved, 0);
+    EXPECT_EQ(s.shownPicture, 1);
+
+    const Frame next = draw();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            if (s.board[x][y] >= 0) EXPECT_EQ(tileInCell(next, x, y, 1), s.board[x][y]);
+        }
+    }
+}
+
+}  // namespace
