@@ -253,7 +253,8 @@ TEST_F(SceneTest, TheNextPuzzleStartsAfterTheFrameIsDrawnAndShowsTheNextPicture)
     const Frame next = draw();
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            if (s.board[x][y] >= 0) EXPECT_EQ(tileInCell(next, x, y, 1), s.board[x][y]);
+            if (s.board[x][y] < 0) continue;
+            EXPECT_EQ(tileInCell(next, x, y, 1), s.board[x][y]);
         }
     }
 }
