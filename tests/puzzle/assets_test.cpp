@@ -4,10 +4,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <cstring>
 
 #include "puzzle/scene.h"
 #include "puzzle_fixture.h"
@@ -170,7 +169,8 @@ protected:
     static void expectPictureEverywhere(const std::string& picture) {
         GameModels& models = gameModels();
         for (int n = 0; n < kTileCount; ++n)
-            EXPECT_EQ(pictureTextureNames(models.tileModels[n]), std::vector{picture}) << "tile " << n;
+            EXPECT_EQ(pictureTextureNames(models.tileModels[n]), std::vector{picture})
+                << "tile " << n;
         EXPECT_EQ(pictureTextureNames(models.trayModel), std::vector{picture}) << "tray";
     }
 
@@ -190,7 +190,8 @@ TEST_F(PuzzleModelsTest, TrayAndTilesCarryThePictureOnShowAndTheSignKeepsItsOwn)
     // tray the same name in lower case; both count as picture 0.
     GameModels& models = gameModels();
     for (int n = 0; n < kTileCount; ++n)
-        EXPECT_EQ(pictureTextureNames(models.tileModels[n]), std::vector<std::string>{"Game00.bmp"});
+        EXPECT_EQ(pictureTextureNames(models.tileModels[n]),
+                  std::vector<std::string>{"Game00.bmp"});
     EXPECT_EQ(pictureTextureNames(models.trayModel), std::vector<std::string>{"game00.bmp"});
 
     // A fresh start, then puzzle changes past the last picture.

@@ -92,7 +92,8 @@ protected:
         std::array<int, 3> sum{};
         for (int dy = -2; dy <= 2; ++dy) {
             for (int dx = -2; dx <= 2; ++dx) {
-                const auto& p = frame[static_cast<std::size_t>(at.second + dy) * kWidth + at.first + dx];
+                const auto& p =
+                    frame[static_cast<std::size_t>(at.second + dy) * kWidth + at.first + dx];
                 for (int c = 0; c < 3; ++c) sum[c] += p[c];
             }
         }
@@ -176,10 +177,24 @@ TEST_F(SceneTest, AGlidingTileIsDrawnBetweenItsTwoCells) {
     EXPECT_EQ(tileInCell(frame, 3, 3, 0), 14);
 }
 
-// The sign is where the frames with and without it differ.
-std::vector<bool> signFootprint(const Frame& with, const Frame& without) {
-    std::vector<bool> footprint(with.size());
-    for (std::size_t i = 0; i < with.size(); ++i) footprint[i] = with[i] != without[i];
+// Where the frames with and without the sign differ: its pixel count and
+// its bounding box (left, bottom, right, top).
+struct Footprint {
+    long pixels = 0;
+    std::array<int, 4> box{kWidth, kHeight, -1, -1};
+};
+
+Footprint signFootprint(const Frame& with, const Frame& without) {
+    Footprint footprint;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+            if (with[i] == without[i]) continue;
+            ++footprint.pixels;
+            footprint.box = {std::min(footprint.box[0], x), std::min(footprint.box[1], y),
+                             std::max(footprint.box[2], x), std::max(footprint.box[3], y)};
+        }
+    }
     return footprint;
 }
 
@@ -188,25 +203,21 @@ TEST_F(SceneTest, TheSignShowsOnlyWhileSolvedAndStaysUprightWhileTheTraySpins) {
     const Frame unsolved = draw();
     gameState.solved = 1;
     const Frame solved = draw();
-    const auto still = signFootprint(solved, unsolved);
-    const auto stillCount = std::count(still.begin(), still.end(), true);
-    EXPECT_GT(stillCount, kWidth * kHeight / 50) << "the sign is too small to read";
-    EXPECT_LT(stillCount, kWidth * kHeight / 2) << "the sign hides most of the board";
+    const Footprint still = signFootprint(solved, unsolved);
+    EXPECT_GT(still.pixels, kWidth * kHeight / 50) << "the sign is too small to read";
+    EXPECT_LT(still.pixels, kWidth * kHeight / 4) << "the sign hides most of the board";
 
-    // A quarter turn: the tray is seen edge on, the sign as before.
+    // A quarter turn: the tray is seen edge on (and its edge may pass in
+    // front of the sign), the sign stands where it stood.
     gameState.spinAngle = 90.0f;
     gameState.solved = 0;
     const Frame turnedUnsolved = draw();
     gameState.solved = 1;
     const Frame turnedSolved = draw();
-    const auto turned = signFootprint(turnedSolved, turnedUnsolved);
-    std::size_t both = 0, either = 0;
-    for (std::size_t i = 0; i < still.size(); ++i) {
-        both += still[i] && turned[i] ? 1 : 0;
-        either += still[i] || turned[i] ? 1 : 0;
-    }
-    EXPECT_GT(static_cast<double>(both) / static_cast<double>(either), 0.9)
-        << "the sign moved with the tray";
+    const Footprint turned = signFootprint(turnedSolved, turnedUnsolved);
+    EXPECT_GT(turned.pixels, still.pixels / 2);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_NEAR(turned.box[side], still.box[side], 2) << "the sign moved with the tray";
 }
 
 TEST_F(SceneTest, TheFadeMultipliesEveryPixelByOneLessItsAlpha) {
