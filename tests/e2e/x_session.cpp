@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -308,11 +309,18 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 }
 
 GameProcess::GameProcess(const std::filesystem::path& executable,
-                         const std::filesystem::path& folder, const std::string& displayName)
+                         const std::filesystem::path& folder, const std::string& displayName,
+                         const std::vector<std::string>& environment)
     : errorsPath_(folder / "game-errors.txt") {
     auto overrides = displayOverrides(displayName);
-    overrides.push_back("QUILLMERE_NO_MESSAGE_BOXES=1");
-    overrides.push_back("SDL_AUDIODRIVER=dummy");
+    for (const std::string setting : {"QUILLMERE_NO_MESSAGE_BOXES=1", "SDL_AUDIODRIVER=dummy"}) {
+        const std::string name = setting.substr(0, setting.find('='));
+        const bool given =
+            std::any_of(environment.begin(), environment.end(),
+                        [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+        if (!given) overrides.push_back(setting);
+    }
+    overrides.insert(overrides.end(), environment.begin(), environment.end());
     pid_ = startChild({executable.string()}, environmentWith(overrides), folder.string(),
                       errorsPath_.string());
 }

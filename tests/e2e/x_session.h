@@ -81,8 +81,9 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 // The game, started in `folder` with the given X display (empty: none).
 class GameProcess {
 public:
+    // `environment` ("NAME=value") adds to or replaces what the game is given.
     GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
-                const std::string& displayName);
+                const std::string& displayName, const std::vector<std::string>& environment = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

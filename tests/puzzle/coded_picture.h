@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "tests/model/bmp_writer.h"
@@ -62,6 +63,28 @@ inline int quadrantBit(const std::array<int, 3>& pixel, int picture) {
     if (dominant(g, r) && dominant(g, b)) return 1;
     if (dominant(r, g) && dominant(b, g) && std::abs(r - b) < std::max(r, b) / 2) return 0;
     return -1;
+}
+
+// How far from a cell's centre its quadrants' centres lie, in world units:
+// a tile is a little under 4 units wide.
+constexpr double kQuadrantOffset = 0.95;
+
+// The tile id whose sixteenth of coded picture `picture` shows around the
+// board point (x, y), or nothing when no such sixteenth shows there.
+// `colourAt(bx, by)` gives the screen's colour at a board point.
+template <typename ColourAt>
+std::optional<int> codedTileAt(ColourAt colourAt, double x, double y, int picture) {
+    int tile = 0;
+    for (int qy = 0; qy < 2; ++qy) {
+        for (int qx = 0; qx < 2; ++qx) {
+            const double px = x + (qx == 0 ? -kQuadrantOffset : kQuadrantOffset);
+            const double py = y + (qy == 0 ? kQuadrantOffset : -kQuadrantOffset);
+            const int bit = quadrantBit(colourAt(px, py), picture);
+            if (bit < 0) return std::nullopt;
+            tile |= bit << (qx + 2 * qy);
+        }
+    }
+    return tile;
 }
 
 // Writes coded picture `picture` as a 24-bit BMP file.

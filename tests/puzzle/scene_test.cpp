@@ -19,14 +19,11 @@
 namespace {
 
 using testing_game::GameFolder;
-using testing_game::quadrantBit;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 // Where a tile's front face lies, in front of its cell's origin.
 constexpr double kTileFrontZ = 0.5;
-// How far from a cell's centre its quadrants' centres lie.
-constexpr double kQuadrantOffset = 0.95;
 
 using Frame = std::vector<std::array<int, 3>>;
 
@@ -101,20 +98,9 @@ protected:
         return sum;
     }
 
-    // The tile id whose sixteenth of picture `picture` shows around the board
-    // point (x, y), or nothing when no such sixteenth shows there.
     static std::optional<int> tileShownAt(const Frame& frame, double x, double y, int picture) {
-        int tile = 0;
-        for (int qy = 0; qy < 2; ++qy) {
-            for (int qx = 0; qx < 2; ++qx) {
-                const double px = x + (qx == 0 ? -kQuadrantOffset : kQuadrantOffset);
-                const double py = y + (qy == 0 ? kQuadrantOffset : -kQuadrantOffset);
-                const int bit = quadrantBit(around(frame, project(px, py)), picture);
-                if (bit < 0) return std::nullopt;
-                tile |= bit << (qx + 2 * qy);
-            }
-        }
-        return tile;
+        return testing_game::codedTileAt(
+            [&](double bx, double by) { return around(frame, project(bx, by)); }, x, y, picture);
     }
     static std::optional<int> tileInCell(const Frame& frame, int x, int y, int picture) {
         return tileShownAt(frame, 4.0 * x, -4.0 * y, picture);

@@ -1,0 +1,169 @@
+// The scene's costs on this machine's GL (Mesa's llvmpipe, a software
+// renderer, through SDL's offscreen driver): frames per second of the full
+// scene at 1024 x 768 on one core and on all, the puzzle change (17 texture
+// reloads and the shuffle), and the ticks the timer thread gets through while
+// puzzles change. A small timing program; run by bench/run.sh. Exits 1 when
+// a goal is missed: 60 frames a second on one core, a puzzle change under
+// 100 ms, no tick missed.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "game/display.h"
+#include "game/shared_state.h"
+#include "platform/platform.h"
+#include "puzzle/assets.h"
+#include "puzzle/game_state.h"
+#include "puzzle/scene.h"
+#include "puzzle/tick.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrameGoal = 60.0;
+constexpr double kPuzzleChangeGoalMs = 100.0;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Frames drawn and finished (not presented: presenting waits for the refresh
+// rate) over two seconds, the tray swaying and a tile gliding as in play.
+double framesPerSecond() {
+    int frames = 0;
+    const auto start = Clock::now();
+    while (secondsSince(start) < 2.0) {
+        {
+            std::lock_guard lock(gameMutex);
+            GameState& s = gameState;
+            s.swayAngleX = 5.0f * static_cast<float>(std::sin(frames * 0.01));
+            s.swayAngleY = 5.0f * static_cast<float>(std::cos(frames * 0.011));
+        }
+        renderScene();
+        glFinish();
+        ++frames;
+    }
+    return frames / secondsSince(start);
+}
+
+double medianPuzzleChangeMs() {
+    std::vector<double> times;
+    for (int n = 0; n < 21; ++n) {
+        const auto start = Clock::now();
+        startNewPuzzle();
+        times.push_back(secondsSince(start) * 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Ticks counted on the timer thread over a stretch of puzzle changes, against
+// the 4 ms deadlines in that time.
+void ticksThroughPuzzleChanges(int& counted, int& expected) {
+    std::atomic<int> ticks{0};
+    platform::PeriodicTimer timer;
+    const auto start = Clock::now();
+    timer.start(kTickMs, [&] {
+        gameTick();
+        ++ticks;
+    });
+    for (int n = 0; n < 20; ++n) {
+        startNewPuzzle();
+        renderScene();
+        glFinish();
+    }
+    timer.stop();
+    counted = ticks;
+    expected = static_cast<int>(secondsSince(start) * 1000.0 / kTickMs);
+}
+
+bool pinToOneCore() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool oneCore = argc > 1 && std::string(argv[1]) == "--one-core";
+    if (oneCore) {
+        // llvmpipe draws on as many threads as it finds cores.
+        setenv("LP_NUM_THREADS", "1", 1);
+        pinToOneCore();
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
+
+    const fs::path runData = QUILLMERE_RUN_DATA;
+    if (!fs::exists(runData / "Tray.ms3d")) {
+        std::fprintf(stderr, "no models in %s: build the game first\n", runData.c_str());
+        return 1;
+    }
+    char pattern[] = "/tmp/quillmere-scene-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    const fs::path folder = pattern;
+    fs::create_directory_symlink(runData, folder / "data");
+    fs::current_path(folder);
+
+    seedRandom(1);
+    scanPictures();
+    initTickState();
+    createGameModels();
+    startNewPuzzle();
+    if (!createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 60})) {
+        std::fprintf(stderr, "no GL context\n");
+        return 1;
+    }
+    const auto texturesStart = Clock::now();
+    loadGameTextures();
+    const double texturesMs = secondsSince(texturesStart) * 1000.0;
+    {
+        std::lock_guard lock(gameMutex);
+        gameState.tickStep = kTickMs;
+        gameState.fadeAlpha = 0.0f;
+        gameState.solved = 1;  // the sign too, with its two-pass banner
+    }
+
+    const double fps = framesPerSecond();
+    const double changeMs = medianPuzzleChangeMs();
+    int counted = 0, expected = 0;
+    ticksThroughPuzzleChanges(counted, expected);
+    closeDisplay();
+    fs::current_path("/");
+    fs::remove_all(folder);
+
+    std::printf("scene at 1024x768, %s, renderer %s\n", oneCore ? "one core" : "all cores",
+                oneCore ? "llvmpipe, 1 thread" : "llvmpipe");
+    std::printf("  frames per second (full scene, sign shown)  %.0f   goal >= %.0f%s\n", fps,
+                kFrameGoal, oneCore ? "" : " (on one core)");
+    std::printf("  the first textures of all 18 models          %.1f ms\n", texturesMs);
+    std::printf("  puzzle change, median of 21                  %.1f ms   goal < %.0f ms\n",
+                changeMs, kPuzzleChangeGoalMs);
+    std::printf("  ticks over 20 puzzle changes                 %d of %d expected (%+d)\n", counted,
+                expected, counted - expected);
+    bool met = changeMs < kPuzzleChangeGoalMs && counted >= expected - 1;
+    if (oneCore) met = met && fps >= kFrameGoal;
+    if (!oneCore) {
+        // The figure that counts is the one-core run: run it too.
+        const std::string self = "/proc/self/exe";
+        std::fflush(stdout);
+        met = std::system((fs::read_symlink(self).string() + " --one-core").c_str()) == 0 && met;
+    }
+    return met ? 0 : 1;
+}

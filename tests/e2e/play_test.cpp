@@ -1,0 +1,381 @@
+// The game seen and played: the real game in Xvfb, started from a saved game,
+// played with real key presses, looked at through screenshots and listened to
+// through SDL's disk audio driver. Coded pictures (tests/puzzle/coded_picture.h)
+// stand in for the real ones where a test must tell tiles apart; the real
+// pictures where it shows what a player sees. The screenshots stay under the
+// build folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/bmp_reader.h"
+#include "tests/e2e/x_session.h"
+#include "tests/puzzle/coded_picture.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+const fs::path kGame = QUILLMERE_GAME;
+const fs::path kRunData = QUILLMERE_RUN_DATA;
+const fs::path kScreenshots = QUILLMERE_SCREENSHOTS;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr auto kPress = 60ms;
+// The first fade-in takes 0.4 s; a slide 80 ms; the turn 3.6 s.
+constexpr auto kFadedIn = 1200ms;
+constexpr auto kSlid = 500ms;
+constexpr auto kTurned = 5s;
+
+// A board as the saved game holds it, [x][y]; -1 is the gap.
+using Board = std::array<std::array<int, 4>, 4>;
+
+Board solvedBoard() {
+    Board board{};
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) board[x][y] = x + 4 * y;
+    }
+    board[3][3] = -1;
+    return board;
+}
+
+// The 76 bytes of a saved game: gap, slide target, the two picture numbers,
+// then the board and the solved board column by column, little-endian.
+void writeSavedGame(const fs::path& folder, const Board& board, int shownPicture) {
+    std::vector<char> bytes;
+    auto put = [&](int value) {
+        bytes.push_back(static_cast<char>(value & 0xff));
+        bytes.push_back(static_cast<char>((value >> 8) & 0xff));
+    };
+    int blankX = 0, blankY = 0;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            if (board[x][y] == -1) blankX = x, blankY = y;
+        }
+    }
+    for (int value : {blankX, blankY, blankX, blankY, shownPicture + 1, shownPicture}) put(value);
+    for (const Board& grid : {board, solvedBoard()}) {
+        for (int x = 0; x < 4; ++x) {
+            for (int y = 0; y < 4; ++y) put(grid[x][y]);
+        }
+    }
+    std::ofstream(folder / "Quillmere.sav", std::ios::binary).write(bytes.data(), 76);
+}
+
+// The build's models, textures and sounds, with coded pictures 0 and 1.
+void prepareCodedFolder(const fs::path& folder) {
+    fs::create_directory(folder / "data");
+    for (const auto& entry : fs::directory_iterator(kRunData)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Game", 0) != 0) fs::create_symlink(entry.path(), folder / "data" / name);
+    }
+    testing_game::writeCodedPicture(folder / "data" / "Game00.bmp", 0);
+    testing_game::writeCodedPicture(folder / "data" / "Game01.bmp", 1);
+}
+
+using Colour = std::array<int, 3>;
+
+struct Screenshot {
+    std::vector<unsigned> pixels;  // 0xRRGGBB, top row first
+
+    Colour at(int x, int y) const {
+        const unsigned p = pixels[static_cast<std::size_t>(y) * kWidth + x];
+        return {static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xff),
+                static_cast<int>(p & 0xff)};
+    }
+    // The average of the 5 x 5 pixels around (x, y).
+    Colour around(std::pair<int, int> point) const {
+        Colour sum{};
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Colour c = at(point.first + dx, point.second + dy);
+                for (int i = 0; i < 3; ++i) sum[i] += c[i];
+            }
+        }
+        for (int& c : sum) c /= 25;
+        return sum;
+    }
+    // The average colour over the middle of cell (x, y)'s tile.
+    Colour averageOverCell(int x, int y) const;
+    // Kept for a person to look at: build/e2e-screenshots/<name>.png.
+    void save(const std::string& name) const {
+        fs::create_directories(kScreenshots);
+        const fs::path ppm = kScreenshots / (name + ".ppm");
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+            for (unsigned p : pixels) {
+                const char rgb[] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
+                                    static_cast<char>(p)};
+                out.write(rgb, 3);
+            }
+        }
+        int status = -1;
+        runTool({"convert", ppm.string(), (kScreenshots / (name + ".png")).string()}, "", &status);
+        if (status == 0) fs::remove(ppm);
+    }
+};
+
+// The window pixel (from the top left) that shows a point of the board frame,
+// z units in front of it, with the tray unturned: the eye at (0, 0, 30), a
+// 45 degree view, the board frame at (-6, 5) in the world.
+std::pair<int, int> project(double boardX, double boardY, double z = 0.5) {
+    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
+    const double aspect = static_cast<double>(kWidth) / kHeight;
+    const double depth = 30.0 - z;
+    const double ndcX = f / aspect * (boardX - 6.0) / depth;
+    const double ndcY = f * (boardY + 5.0) / depth;
+    return {static_cast<int>((ndcX + 1.0) / 2.0 * kWidth),
+            static_cast<int>((1.0 - ndcY) / 2.0 * kHeight)};
+}
+
+Colour Screenshot::averageOverCell(int x, int y) const {
+    Colour sum{};
+    int n = 0;
+    for (double dy = -1.2; dy <= 1.21; dy += 0.3) {
+        for (double dx = -1.2; dx <= 1.21; dx += 0.3) {
+            const Colour c = around(project(4.0 * x + dx, -4.0 * y + dy));
+            for (int i = 0; i < 3; ++i) sum[i] += c[i];
+            ++n;
+        }
+    }
+    for (int& c : sum) c /= n;
+    return sum;
+}
+
+std::optional<int> tileInCell(const Screenshot& shot, int x, int y, int picture) {
+    return testing_game::codedTileAt(
+        [&](double bx, double by) { return shot.around(project(bx, by)); }, 4.0 * x, -4.0 * y,
+        picture);
+}
+
+// Stretches of sound in a raw recording (16-bit stereo at 44.1 kHz): their
+// start and length in milliseconds, pauses under 100 ms bridged.
+struct Sound {
+    int startMs;
+    int lengthMs;
+};
+std::vector<Sound> soundsIn(const fs::path& recording) {
+    std::ifstream file(recording, std::ios::binary | std::ios::ate);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(file.tellg()) / 2);
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * 2));
+    constexpr std::size_t kWindow = 441 * 2;  // 10 ms of both channels
+    std::vector<Sound> sounds;
+    int quietSince = -1;
+    for (std::size_t start = 0; start + kWindow <= samples.size(); start += kWindow) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + kWindow; ++i)
+            energy += double(samples[i]) * samples[i];
+        const bool loud = std::sqrt(energy / kWindow) > 200.0;
+        const int ms = static_cast<int>(start / kWindow) * 10;
+        if (loud) {
+            if (!sounds.empty() && quietSince >= 0 && ms - quietSince < 100) {
+                sounds.back().lengthMs = ms + 10 - sounds.back().startMs;
+            } else if (sounds.empty() || quietSince >= 0) {
+                sounds.push_back({ms, 10});
+            } else {
+                sounds.back().lengthMs = ms + 10 - sounds.back().startMs;
+            }
+            quietSince = -1;
+        } else if (quietSince < 0) {
+            quietSince = ms;
+        }
+    }
+    return sounds;
+}
+
+class PlayOnXvfb : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running()) << server_.failure();
+        if (!fs::exists(kRunData / "Tray.ms3d")) GTEST_SKIP() << "the build made no models";
+    }
+
+    void startGame(const std::vector<std::string>& environment = {}) {
+        game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name(), environment);
+        ASSERT_TRUE(game_->started());
+        window_ = server_.findWindow("Quillmere").value_or(0);
+        ASSERT_NE(window_, 0u) << "no game window; the game said:\n" << game_->errors();
+    }
+
+    void press(const char* key) const {
+        runTool({"xdotool", "keydown", key}, server_.name());
+        std::this_thread::sleep_for(kPress);
+        runTool({"xdotool", "keyup", key}, server_.name());
+    }
+
+    // The screen, with the game held still while it is read.
+    Screenshot screenshot() const {
+        game_->signal(SIGSTOP);
+        Screenshot shot{server_.capture(window_)};
+        game_->signal(SIGCONT);
+        EXPECT_EQ(shot.pixels.size(), static_cast<std::size_t>(kWidth) * kHeight);
+        shot.pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
+        return shot;
+    }
+
+    void expectEndsWith(int exitCode) {
+        const auto ended = game_->waitForExit(4s);
+        ASSERT_TRUE(ended.has_value()) << "the game did not end; it said:\n" << game_->errors();
+        EXPECT_EQ(*ended, exitCode) << game_->errors();
+    }
+
+    TempFolder folder_;
+    XServer server_;
+    std::unique_ptr<GameProcess> game_;
+    XWindowId window_ = 0;
+};
+
+TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
+    prepareCodedFolder(folder_.path());
+    const auto settings = settingsFile(1, 2, 1, 3);
+    std::ofstream(folder_.path() / "ZEK.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(settings.data()),
+               static_cast<std::streamsize>(settings.size()));
+    // Two moves from solved: tiles 13 and 14 one cell right of their places.
+    Board board = solvedBoard();
+    board[1][3] = -1;
+    board[2][3] = 13;
+    board[3][3] = 14;
+    writeSavedGame(folder_.path(), board, 0);
+    const fs::path recording = folder_.path() / "sound.raw";
+    startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
+
+    std::this_thread::sleep_for(kFadedIn);
+    const Screenshot resumed = screenshot();
+    resumed.save("1-resumed");
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const auto expected = board[x][y] < 0 ? std::nullopt : std::optional(board[x][y]);
+            EXPECT_EQ(tileInCell(resumed, x, y, 0), expected) << "cell " << x << ", " << y;
+        }
+    }
+
+    press("Left");  // tile 13 home: a click
+    std::this_thread::sleep_for(kSlid);
+    press("Left");  // tile 14 home: a click, the picture is whole, a voice
+    std::this_thread::sleep_for(kSlid + 1s);
+    const Screenshot solved = screenshot();
+    solved.save("2-solved");
+    // The sign stands across the middle of the board: pixels there that are
+    // no part of the picture, where before there were tiles.
+    auto signPixels = [](const Screenshot& shot) {
+        int count = 0;
+        for (int y = kHeight / 3; y < 2 * kHeight / 3; ++y) {
+            for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
+                const Colour c = shot.at(x, y);
+                const bool lit = std::max({c[0], c[1], c[2]}) > 60;
+                count += lit && testing_game::quadrantBit(c, 0) < 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(signPixels(solved), signPixels(resumed) + kWidth * kHeight / 40)
+        << "no sign in front of the solved board";
+    EXPECT_EQ(tileInCell(solved, 2, 3, 0), 14);
+    EXPECT_EQ(tileInCell(solved, 3, 0, 0), 3);
+
+    press("Return");
+    std::this_thread::sleep_for(kTurned);
+    const Screenshot next = screenshot();
+    next.save("3-next-puzzle");
+    int tilesOfTheNextPicture = 0;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(tileInCell(next, x, y, 0), std::nullopt)
+                << "the old picture in " << x << ", " << y;
+            tilesOfTheNextPicture += tileInCell(next, x, y, 1).has_value() ? 1 : 0;
+        }
+    }
+    EXPECT_GE(tilesOfTheNextPicture, 12) << "the tiles do not show the next picture";
+
+    press("Escape");
+    expectEndsWith(0);
+
+    // What reached the speakers: a click alone, then a click with a voice
+    // that goes on well past it.
+    const auto sounds = soundsIn(recording);
+    ASSERT_GE(sounds.size(), 2u) << "expected two moves' sounds";
+    EXPECT_LT(sounds[0].lengthMs, 300) << "the first move's click";
+    EXPECT_GT(sounds[1].lengthMs, 500) << "the voice after the second click";
+    EXPECT_GT(sounds[1].startMs, sounds[0].startMs + 300);
+}
+
+// The sixteenth of a picture that belongs in cell (x, y): its average colour.
+Colour averageOfSixteenth(const RgbImage& picture, int x, int y) {
+    const int side = picture.width / 4;
+    long sum[3] = {};
+    for (int row = 0; row < side; ++row) {
+        const int fromBottom = picture.height - 1 - (y * side + row);
+        for (int column = x * side; column < (x + 1) * side; ++column) {
+            const std::uint8_t* p =
+                &picture.data[(static_cast<std::size_t>(fromBottom) * picture.width + column) * 3];
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+        }
+    }
+    const long n = static_cast<long>(side) * side;
+    return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
+            static_cast<int>(sum[2] / n)};
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double meanA = 0, meanB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) meanA += a[i], meanB += b[i];
+    meanA /= static_cast<double>(a.size());
+    meanB /= static_cast<double>(b.size());
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) * (a[i] - meanA);
+        bb += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+TEST_F(PlayOnXvfb, AResumedPuzzleShowsTheRealPictureOnItsTiles) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 2, 1, 3));
+    // A few moves from solved, on the first picture.
+    Board board = solvedBoard();
+    board[3][3] = 11, board[3][2] = 10, board[2][2] = 14, board[2][3] = -1;
+    writeSavedGame(folder_.path(), board, 0);
+    startGame();
+    std::this_thread::sleep_for(kFadedIn);
+    const Screenshot shot = screenshot();
+    shot.save("resumed-puzzle");
+    press("Escape");
+    expectEndsWith(0);
+
+    // Every tile's colour follows the colour of its sixteenth of the picture.
+    std::ifstream file(kRunData / "Game00.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    const auto picture = bmp::decode(bytes.data(), bytes.size());
+    ASSERT_NE(picture, nullptr);
+    std::vector<double> shown, expected;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const int tile = board[x][y];
+            if (tile < 0) continue;
+            const Colour onScreen = shot.averageOverCell(x, y);
+            const Colour inPicture = averageOfSixteenth(*picture, tile % 4, tile / 4);
+            for (int c = 0; c < 3; ++c) {
+                shown.push_back(onScreen[c]);
+                expected.push_back(inPicture[c]);
+            }
+        }
+    }
+    EXPECT_GT(correlation(shown, expected), 0.8);
+}
+
+}  // namespace
