@@ -329,6 +329,10 @@ TEST_F(SavedGameTest, ATemporaryLeftByAKilledGameGivesWayToTheNextSave) {
 // Saves that cannot be written leave the earlier saved game as it was and no
 // temporary file behind.
 enum class Fault { ReadOnlyFolder, FullDisk };
+const char* faultName(Fault fault) {
+    return fault == Fault::FullDisk ? "FullDisk" : "ReadOnlyFolder";
+}
+void PrintTo(Fault fault, std::ostream* out) { *out << faultName(fault); }
 
 class SaveFault : public SavedGameTest, public testing::WithParamInterface<Fault> {};
 
@@ -364,8 +368,7 @@ TEST_P(SaveFault, KeepsTheEarlierSaveAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(SavedGame, SaveFault,
                          testing::Values(Fault::ReadOnlyFolder, Fault::FullDisk),
                          [](const testing::TestParamInfo<Fault>& info) {
-                             return std::string(info.param == Fault::FullDisk ? "FullDisk"
-                                                                              : "ReadOnlyFolder");
+                             return std::string(faultName(info.param));
                          });
 
 }  // namespace
