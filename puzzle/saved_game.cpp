@@ -1,9 +1,246 @@
+// The saved game. The file has no header, version or checksum, so a file is
+// only used when every field holds what the game itself would have written;
+// anything else is kept aside as Quillmere.sav.bad and a new puzzle starts.
 #include "puzzle/saved_game.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "game/shared_state.h"
 #include "puzzle/assets.h"
+#include "puzzle/board.h"
+#include "puzzle/game_state.h"
+#include "puzzle/tick.h"
 
-// Stand-in until the saved game is read back: every start begins a new puzzle.
-void loadSavedGame() { startNewPuzzle(); }
+namespace {
 
-// Stand-in until the saved game is written.
-void saveGame() {}
+using SavedBytes = std::array<unsigned char, kSavedGameBytes>;
+
+// The file's fields, in the order in which they lie in it.
+struct SavedFields {
+    std::int16_t blankX = 0, blankY = 0;
+    std::int16_t slideTargetX = 0, slideTargetY = 0;
+    std::int16_t pictureIndex = 0, shownPicture = 0;
+    std::int16_t board[4][4] = {};
+    std::int16_t solvedBoard[4][4] = {};
+};
+
+// Both grids go column by column, rows 0 to 3 within each column: the order
+// in which they lie in memory, indexed [x][y].
+template <typename Field>
+void forEachField(SavedFields& fields, Field&& field) {
+    for (std::int16_t* value : {&fields.blankX, &fields.blankY, &fields.slideTargetX,
+                                &fields.slideTargetY, &fields.pictureIndex, &fields.shownPicture})
+        field(*value);
+    for (auto* grid : {&fields.board, &fields.solvedBoard}) {
+        for (auto& column : *grid) {
+            for (std::int16_t& value : column) field(value);
+        }
+    }
+}
+
+SavedBytes encode(SavedFields fields) {
+    SavedBytes bytes{};
+    std::size_t at = 0;
+    forEachField(fields, [&](std::int16_t value) {
+        const auto bits = static_cast<std::uint16_t>(value);
+        bytes[at++] = static_cast<unsigned char>(bits & 0xffu);
+        bytes[at++] = static_cast<unsigned char>(bits >> 8);
+    });
+    return bytes;
+}
+
+SavedFields decode(const std::vector<unsigned char>& bytes) {
+    SavedFields fields;
+    std::size_t at = 0;
+    forEachField(fields, [&](std::int16_t& value) {
+        value = static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+        at += 2;
+    });
+    return fields;
+}
+
+SavedFields fieldsOf(const GameState& s) {
+    SavedFields fields;
+    fields.blankX = s.blankX;
+    fields.blankY = s.blankY;
+    fields.slideTargetX = s.slideTargetX;
+    fields.slideTargetY = s.slideTargetY;
+    fields.pictureIndex = s.pictureIndex;
+    fields.shownPicture = s.shownPicture;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            fields.board[x][y] = s.board[x][y];
+            fields.solvedBoard[x][y] = s.solvedBoard[x][y];
+        }
+    }
+    return fields;
+}
+
+bool onBoard(std::int16_t coordinate) { return coordinate >= 0 && coordinate <= 3; }
+
+// Tile x + 4y in cell (x, y), the gap in the last cell: where every puzzle starts.
+bool isStandardSolvedArrangement(const std::int16_t (&grid)[4][4]) {
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            if (grid[x][y] != (x == 3 && y == 3 ? -1 : x + 4 * y)) return false;
+        }
+    }
+    return true;
+}
+
+// Tiles 0 to 14 once each, and the one gap at the stored gap.
+bool holdsEveryTileOnce(const SavedFields& fields) {
+    bool seen[15] = {};
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            const std::int16_t tile = fields.board[x][y];
+            const bool atGap = x == fields.blankX && y == fields.blankY;
+            if (atGap != (tile == -1)) return false;
+            if (atGap) continue;
+            if (tile < 0 || tile > 14 || seen[tile]) return false;
+            seen[tile] = true;
+        }
+    }
+    return true;
+}
+
+// What the game itself writes: the gap and the slide target on the board,
+// every tile once, the standard solved reference, and a picture number that
+// is not negative. A picture number past the pictures found is no damage
+// (pictures may have been removed since); the stored next picture is never used.
+bool usable(const SavedFields& fields) {
+    return onBoard(fields.blankX) && onBoard(fields.blankY) && onBoard(fields.slideTargetX) &&
+           onBoard(fields.slideTargetY) && fields.shownPicture >= 0 && holdsEveryTileOnce(fields) &&
+           isStandardSolvedArrangement(fields.solvedBoard);
+}
+
+// The saved game's bytes, one more than a saved game holds at most so that a
+// longer file shows as such; nothing when there is no saved game to read.
+// Something that is not a plain file (a folder, a pipe, a device) counts as
+// no saved game and is never waited on. A file that cannot be read to its end
+// gives no bytes, like an empty one.
+std::optional<std::vector<unsigned char>> readSavedGame() {
+    const int file = open(kSavedGameFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes(kSavedGameBytes + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t part = read(file, bytes.data() + got, bytes.size() - got);
+        if (part == 0) break;
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) {
+            got = 0;
+            break;
+        }
+        got += static_cast<std::size_t>(part);
+    }
+    close(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+bool writeAll(int file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t part = write(file, data, size);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) return false;
+        data += part;
+        size -= static_cast<std::size_t>(part);
+    }
+    return true;
+}
+
+// The rename only lasts a power cut once the folder itself is on disk.
+void syncWorkingFolder() {
+    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    fsync(folder);
+    close(folder);
+}
+
+// Writes the whole file beside the saved game, then puts it in the saved
+// game's place in one step: the saved game is always either the earlier one
+// or the new one, complete. On any failure the temporary file goes again.
+void replaceSavedGame(const SavedBytes& bytes) {
+    // Something that is not a plain file stands where the saved game goes:
+    // it is not ours to replace.
+    struct stat existing {};
+    if (stat(kSavedGameFile, &existing) == 0 && !S_ISREG(existing.st_mode)) return;
+    // A temporary file left by a game that was killed while saving.
+    unlink(kSavedGameTemporaryFile);
+    const int file = open(kSavedGameTemporaryFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0) return;
+    bool written = writeAll(file, bytes.data(), bytes.size()) && fsync(file) == 0;
+    if (close(file) != 0) written = false;
+    if (!written || std::rename(kSavedGameTemporaryFile, kSavedGameFile) != 0) {
+        unlink(kSavedGameTemporaryFile);
+        return;
+    }
+    syncWorkingFolder();
+}
+
+}  // namespace
+
+void loadSavedGame() {
+    const auto bytes = readSavedGame();
+    if (!bytes) {
+        startNewPuzzle();
+        return;
+    }
+    SavedFields fields;
+    if (bytes->size() == kSavedGameBytes) fields = decode(*bytes);
+    if (bytes->size() != kSavedGameBytes || !usable(fields)) {
+        // Kept as it is, replacing an older one, and never read again.
+        std::rename(kSavedGameFile, kDamagedSavedGameFile);
+        startNewPuzzle();
+        return;
+    }
+    {
+        std::lock_guard lock(gameMutex);
+        GameState& s = gameState;
+        s.blankX = fields.blankX;
+        s.blankY = fields.blankY;
+        s.slideTargetX = fields.slideTargetX;
+        s.slideTargetY = fields.slideTargetY;
+        for (int x = 0; x < 4; ++x) {
+            for (int y = 0; y < 4; ++y) {
+                s.board[x][y] = fields.board[x][y];
+                s.solvedBoard[x][y] = fields.solvedBoard[x][y];
+            }
+        }
+        // The models still carry picture 0; resuming puts the saved picture
+        // in its place, or leaves picture 0 when that one is no longer found.
+        s.pictureIndex = fields.shownPicture < s.pictureCount ? fields.shownPicture : 0;
+        s.shownPicture = 0;
+    }
+    resumePuzzle();
+    // Sound is not on yet, so a board saved solved comes back solved in silence.
+    std::lock_guard lock(gameMutex);
+    checkSolved();
+}
+
+void saveGame() {
+    SavedBytes bytes{};
+    {
+        std::lock_guard lock(gameMutex);
+        // The file has no place for a gliding tile: it lands first.
+        landSlideSilently();
+        bytes = encode(fieldsOf(gameState));
+    }
+    replaceSavedGame(bytes);
+}

@@ -1,5 +1,23 @@
-// The one saved game, "Quillmere.sav" in the working directory.
+// The one saved game, "Quillmere.sav" in the working directory: 76 bytes of
+// little-endian 16-bit fields, read once at start-up (before the tick runs)
+// and written once at every orderly end (after the tick has stopped). Both
+// run on the main thread.
 #pragma once
 
+constexpr const char* kSavedGameFile = "Quillmere.sav";
+// Where a damaged or foreign saved game is kept, byte for byte, instead of being used.
+constexpr const char* kDamagedSavedGameFile = "Quillmere.sav.bad";
+// The save is written here first and then renamed over the saved game, so
+// that no crash or full disk ever leaves half a file behind.
+constexpr const char* kSavedGameTemporaryFile = ".Quillmere.sav.tmp";
+constexpr int kSavedGameBytes = 76;
+
+// Resumes the saved puzzle on the picture it showed (picture 0 when that one
+// is no longer found) and judges it silently; without a usable saved game a
+// new puzzle starts. Needs the pictures scanned and the models created; must
+// not be called with gameMutex held.
 void loadSavedGame();
+// Lands a gliding tile silently, then writes the board, the gap, the solved
+// reference and the picture position. A failure leaves the earlier saved game
+// as it was and says nothing. Must not be called with gameMutex held.
 void saveGame();

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/puzzle/saved_game_bytes.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -388,6 +390,20 @@ void writeConfigStandIn(const std::filesystem::path& folder, const std::string& 
     const auto path = folder / "config";
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     chmod(path.c_str(), 0755);
+}
+
+void writeSavedGame(const std::filesystem::path& folder,
+                    const std::array<std::array<std::int16_t, 4>, 4>& board, int blankX, int blankY,
+                    int shownPicture) {
+    saved_bytes::Fields fields;
+    fields.board = board;
+    fields.blankX = static_cast<std::int16_t>(blankX);
+    fields.blankY = static_cast<std::int16_t>(blankY);
+    fields.slideTargetX = fields.blankX;
+    fields.slideTargetY = fields.blankY;
+    fields.shownPicture = static_cast<std::int16_t>(shownPicture);
+    fields.pictureIndex = static_cast<std::int16_t>(shownPicture + 1);
+    saved_bytes::writeFile(folder / "Quillmere.sav", saved_bytes::encode(fields));
 }
 
 double cpuSeconds(pid_t pid) {

@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -113,6 +115,13 @@ std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int
                                         int refresh);
 // A stand-in settings program: a shell script running `body`, placed as ./config.
 void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body);
+// Writes Quillmere.sav into `folder` as the game would have saved it: `board`
+// indexed [column][row] with its gap at (blankX, blankY), the standard solved
+// reference, and picture `shownPicture` on the tiles (the stored next picture,
+// shownPicture + 1, is never read back).
+void writeSavedGame(const std::filesystem::path& folder,
+                    const std::array<std::array<std::int16_t, 4>, 4>& board, int blankX, int blankY,
+                    int shownPicture);
 // CPU seconds (user and system) the process has used, from /proc/<pid>/stat.
 double cpuSeconds(pid_t pid);
 

@@ -18,6 +18,7 @@
 #include "game/shared_state.h"
 #include "puzzle/game_state.h"
 #include "tests/game/offscreen_environment.h"
+#include "tests/puzzle/saved_game_bytes.h"
 
 namespace {
 
@@ -139,16 +140,17 @@ TEST_F(Driver, EscapeEndsItAfterTheFadeWithExitCodeZero) {
 TEST_F(Driver, NoWindowEndsItWithExitCodeOneAndWritesNothing) {
     // SDL's dummy video driver offers no GL: the window cannot be made.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::ofstream("Quillmere.sav", std::ios::binary) << "kept as it was";
+    // A saved game the start resumes; the end that never came must not rewrite it.
+    saved_bytes::Fields earlier;
+    earlier.shownPicture = 7;
+    const auto earlierBytes = saved_bytes::encode(earlier);
+    saved_bytes::writeFile("Quillmere.sav", earlierBytes);
     testing::internal::CaptureStderr();
     EXPECT_EQ(runGame(), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "SHUTDOWN ERROR: AHH... It blew up creating the window!"),
               std::string::npos);
-    std::ifstream saved("Quillmere.sav", std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(saved)),
-                              std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "kept as it was");
+    EXPECT_EQ(saved_bytes::readFile("Quillmere.sav"), earlierBytes);
 }
 
 TEST_F(Driver, NoPictureEndsItBeforeAnyWindow) {

@@ -1,0 +1,245 @@
+// The saved game with the real game in a real X server: a save is resumed
+// and written back, moves played with the keys are what the next start
+// finds, a damaged save is kept aside, and a save that cannot be written
+// changes neither the earlier file nor the game's exit code.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/x_session.h"
+#include "tests/puzzle/saved_game_bytes.h"
+#include "tests/puzzle/scratch_disk.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+using saved_bytes::Fields;
+using Bytes = std::vector<unsigned char>;
+
+const fs::path kGame = QUILLMERE_GAME;
+const fs::path kRunData = QUILLMERE_RUN_DATA;
+constexpr auto kExitWait = 6s;
+
+int picturesIn(const fs::path& folder) {
+    int count = 0;
+    char name[32];
+    for (;; ++count) {
+        std::snprintf(name, sizeof name, "Game%02d.bmp", count);
+        if (!fs::exists(folder / "data" / name)) return count;
+    }
+}
+
+// A mid-game board: the gap at (1, 2), two tiles out of place.
+Fields midGame(int shownPicture) {
+    Fields f;
+    std::swap(f.board[3][3], f.board[1][2]);
+    std::swap(f.board[0][0], f.board[2][1]);
+    f.blankX = 1;
+    f.blankY = 2;
+    f.slideTargetX = 1;
+    f.slideTargetY = 2;
+    f.shownPicture = static_cast<std::int16_t>(shownPicture);
+    f.pictureIndex = static_cast<std::int16_t>(shownPicture + 1);
+    return f;
+}
+
+class SavedGameOnXvfb : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running()) << server_.failure();
+        ASSERT_FALSE(folder_.path().empty());
+    }
+
+    // Prepares `folder` (the test's own unless given) for the game.
+    void prepare(const fs::path& folder = {}) {
+        gameFolder_ = folder.empty() ? folder_.path() : folder;
+        prepareGameFolder(gameFolder_, kRunData, settingsFile(0, 2, 1, 3));
+    }
+    fs::path file(const char* name) const { return gameFolder_ / name; }
+
+    // Starts the game and waits for its window and the end of the first fade-in.
+    void start() {
+        game_ = std::make_unique<GameProcess>(kGame, gameFolder_, server_.name());
+        ASSERT_TRUE(game_->started());
+        ASSERT_TRUE(server_.findWindow("Quillmere", 10s).has_value())
+            << "no window; the game said:\n"
+            << game_->errors();
+        std::this_thread::sleep_for(600ms);
+    }
+    void endsWithCodeZero() {
+        const auto ended = game_->waitForExit(kExitWait);
+        ASSERT_TRUE(ended.has_value()) << "the game did not end; it said:\n" << game_->errors();
+        EXPECT_EQ(*ended, 0) << game_->errors();
+        game_.reset();
+    }
+    void closeWithSigterm() {
+        game_->signal(SIGTERM);
+        endsWithCodeZero();
+    }
+    // A key pressed and held briefly, as a player does, then time for the slide to land.
+    void press(const char* key) {
+        runTool({"xdotool", "keydown", key}, server_.name());
+        std::this_thread::sleep_for(100ms);
+        runTool({"xdotool", "keyup", key}, server_.name());
+        std::this_thread::sleep_for(300ms);
+    }
+    std::optional<Fields> savedFields() const {
+        return saved_bytes::decode(saved_bytes::readFile(file("Quillmere.sav")));
+    }
+
+    TempFolder folder_;
+    XServer server_;
+    fs::path gameFolder_;
+    std::unique_ptr<GameProcess> game_;
+};
+
+// The picture shown is kept when it is still found and becomes picture 0
+// otherwise; the next picture is always the one after it. Nothing else changes.
+class Resume : public SavedGameOnXvfb, public testing::WithParamInterface<int> {};
+
+TEST_P(Resume, WritesBackWhatItResumedWithThePictureFixedUp) {
+    prepare();
+    const int pictures = picturesIn(folder_.path());
+    ASSERT_GT(pictures, 0);
+    Fields saved = midGame(GetParam());
+    saved.pictureIndex = 40;  // never read back
+    saved_bytes::writeFile(file("Quillmere.sav"), saved_bytes::encode(saved));
+
+    start();
+    closeWithSigterm();
+
+    Fields expected = saved;
+    expected.shownPicture = static_cast<std::int16_t>(GetParam() < pictures ? GetParam() : 0);
+    expected.pictureIndex = static_cast<std::int16_t>((expected.shownPicture + 1) % pictures);
+    EXPECT_EQ(saved_bytes::readFile(file("Quillmere.sav")), saved_bytes::encode(expected));
+    EXPECT_FALSE(fs::exists(file("Quillmere.sav.bad")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedGame, Resume, testing::Values(1, 150),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("PictureStillThere")
+                                                    : std::string("PictureGone");
+                         });
+
+TEST_F(SavedGameOnXvfb, MovesPlayedAreWhatTheNextStartFinds) {
+    prepare();
+    writeSavedGame(folder_.path(), midGame(0).board, 1, 2, 0);
+    Fields expected = *savedFields();
+
+    // Each arrow key moves the tile beside the gap on the far side from where
+    // it points into the gap.
+    struct Move {
+        const char* key;
+        int fromDx, fromDy;
+    };
+    const Move moves[] = {{"Right", -1, 0}, {"Up", 0, 1}, {"Left", 1, 0}, {"Left", 1, 0}};
+    start();
+    for (const Move& move : moves) {
+        const int fromX = expected.blankX + move.fromDx, fromY = expected.blankY + move.fromDy;
+        expected.board[expected.blankX][expected.blankY] = expected.board[fromX][fromY];
+        expected.board[fromX][fromY] = -1;
+        expected.slideTargetX = expected.blankX;
+        expected.slideTargetY = expected.blankY;
+        expected.blankX = static_cast<std::int16_t>(fromX);
+        expected.blankY = static_cast<std::int16_t>(fromY);
+        press(move.key);
+    }
+    runTool({"xdotool", "keydown", "Escape"}, server_.name());
+    endsWithCodeZero();
+    runTool({"xdotool", "keyup", "Escape"}, server_.name());
+    const auto afterMoves = savedFields();
+    ASSERT_TRUE(afterMoves.has_value());
+    expected.pictureIndex = afterMoves->pictureIndex;
+    EXPECT_EQ(*afterMoves, expected);
+
+    // The next start resumes that board and, with no move, writes it back as it was.
+    const Bytes written = saved_bytes::readFile(file("Quillmere.sav"));
+    start();
+    closeWithSigterm();
+    EXPECT_EQ(saved_bytes::readFile(file("Quillmere.sav")), written);
+}
+
+TEST_F(SavedGameOnXvfb, ADamagedSaveIsKeptAsideAndAFreshPuzzleSaved) {
+    prepare();
+    Bytes damaged = saved_bytes::encode(midGame(0));
+    damaged.pop_back();
+    saved_bytes::writeFile(file("Quillmere.sav"), damaged);
+
+    start();
+    closeWithSigterm();
+
+    EXPECT_EQ(saved_bytes::readFile(file("Quillmere.sav.bad")), damaged);
+    const auto fresh = savedFields();
+    ASSERT_TRUE(fresh.has_value()) << "no complete saved game after the end";
+    EXPECT_EQ(fresh->solvedBoard, saved_bytes::solvedGrid());
+    EXPECT_EQ(fresh->shownPicture, 0);
+    EXPECT_EQ(fresh->board[fresh->blankX][fresh->blankY], -1);
+    EXPECT_NE(fresh->board, midGame(0).board);
+}
+
+// Saves that cannot be written: the game ends as always, the earlier saved
+// game stays as it was, and no temporary file is left.
+enum class Fault { SaveIsAFolder, ReadOnlyFolder, FullDisk };
+const char* faultName(Fault fault) {
+    const char* names[] = {"SaveIsAFolder", "ReadOnlyFolder", "FullDisk"};
+    return names[static_cast<int>(fault)];
+}
+void PrintTo(Fault fault, std::ostream* out) { *out << faultName(fault); }
+
+class SaveFault : public SavedGameOnXvfb, public testing::WithParamInterface<Fault> {};
+
+TEST_P(SaveFault, EndsAsAlwaysAndKeepsTheEarlierSave) {
+    ScratchDisk disk("256k");
+    // Root writes into any folder whatever its permissions: only a read-only
+    // mount stops it.
+    const bool onDisk =
+        GetParam() == Fault::FullDisk || (GetParam() == Fault::ReadOnlyFolder && geteuid() == 0);
+    if (onDisk && !disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    prepare(onDisk ? disk.path() : fs::path{});
+    const Bytes earlier = saved_bytes::encode(midGame(0));
+    if (GetParam() == Fault::SaveIsAFolder) {
+        fs::create_directory(file("Quillmere.sav"));
+    } else {
+        saved_bytes::writeFile(file("Quillmere.sav"), earlier);
+    }
+    if (GetParam() == Fault::FullDisk) {
+        ASSERT_TRUE(disk.fill());
+    } else if (GetParam() == Fault::ReadOnlyFolder && onDisk) {
+        ASSERT_TRUE(disk.makeReadOnly());
+    } else if (GetParam() == Fault::ReadOnlyFolder) {
+        fs::permissions(gameFolder_, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+
+    start();
+    // Moves the board away from the earlier save, so a save that went
+    // through would show.
+    press("Right");
+    closeWithSigterm();
+    std::error_code ignored;
+    fs::permissions(gameFolder_, fs::perms::owner_all, fs::perm_options::add, ignored);
+
+    if (GetParam() == Fault::SaveIsAFolder) {
+        EXPECT_TRUE(fs::is_directory(file("Quillmere.sav")));
+        EXPECT_TRUE(fs::is_empty(file("Quillmere.sav")));
+    } else {
+        EXPECT_EQ(saved_bytes::readFile(file("Quillmere.sav")), earlier);
+    }
+    EXPECT_FALSE(fs::exists(file(".Quillmere.sav.tmp")));
+    for (const auto& entry : fs::directory_iterator(gameFolder_))
+        EXPECT_EQ(entry.path().filename().string().find("Quillmere.sav."), std::string::npos)
+            << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedGame, SaveFault,
+                         testing::Values(Fault::SaveIsAFolder, Fault::ReadOnlyFolder,
+                                         Fault::FullDisk),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             return std::string(faultName(info.param));
+                         });
+
+}  // namespace
