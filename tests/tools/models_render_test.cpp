@@ -232,6 +232,50 @@ TEST_F(ModelsInTheScene, TheTurnedTrayShowsThePictureOnItsBackTheRightWayRound) 
     }
 }
 
+// The sign stands at z = 10.5, drawn at (0, -1, 0) and made smaller by 0.65
+// so that it looks as wide as the board; its plaque is 17.6 wide as seen.
+constexpr double kSignScale = 0.65, kSignY = -0.65, kSignZ = 10.5;
+
+TEST_F(ModelsInTheScene, TheSignsGlowGoesThroughItsAlphaMapAndTheLettersStandOverIt) {
+    loadModels("quadrants.bmp");
+    int glowGroup = -1;
+    for (int g = 0; g < models_.sign.groupCount; ++g) {
+        const ModelMaterial& material =
+            models_.sign.materials[models_.sign.groups[g].materialIndex];
+        if (!material.alphaMapFileName.empty()) {
+            glowGroup = g;
+            // Both textures made: the two-pass path draws.
+            EXPECT_NE(material.alphaTexture, 0u);
+            EXPECT_NE(material.texture, 0u);
+        }
+    }
+    ASSERT_GE(glowGroup, 0);
+
+    ScenePose pose = solvedPose();
+    pose.solved = true;
+    auto plaque = [](double seenX) { return colourAt(seenX * kSignScale, kSignY, kSignZ); };
+    draw(pose);
+    keepFrame("sign_test_picture");
+    const Colour middle = plaque(0), nearEdge = plaque(-8.4);
+    // The left stroke of the W, on the letters' fronts 0.6 before the plaque.
+    const Colour letter = colourAt(-7.94 * kSignScale, kSignY, kSignZ + 0.6 * kSignScale);
+
+    const int triangles = models_.sign.groups[glowGroup].triangleCount;
+    models_.sign.groups[glowGroup].triangleCount = 0;
+    draw(pose);
+    models_.sign.groups[glowGroup].triangleCount = triangles;
+    const Colour plainMiddle = plaque(0), plainEdge = plaque(-8.4);
+
+    // The glow adds warm light in the middle; the alpha map darkens the edges.
+    EXPECT_GT(middle[0], plainMiddle[0] + 40);
+    EXPECT_GT(middle[0], middle[2]);
+    EXPECT_LT(nearEdge[0] + nearEdge[1] + nearEdge[2],
+              plainEdge[0] + plainEdge[1] + plainEdge[2] - 20);
+    // Gold letters over the glowing plaque, and over the tiles behind it.
+    EXPECT_GT(letter[0], 150);
+    EXPECT_GT(letter[0], letter[2] + 80);
+}
+
 TEST_F(ModelsInTheScene, LooksOfTheGameWithItsFirstPicture) {
     loadModels("Game00.bmp");
     ScenePose pose = solvedPose();

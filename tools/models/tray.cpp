@@ -21,7 +21,7 @@ Outline square(double half, double z) { return {half, half, z}; }
 ms3d_writer::File makeTray() {
     MeshBuilder mesh;
     const int wood = mesh.addMaterial(material("wood", {0.55, 0.34, 0.18}, 0.45, 0.6, 0.15, 30));
-    const int felt = mesh.addMaterial(material("felt", {0.12, 0.26, 0.20}, 0.7, 0.9));
+    const int felt = mesh.addMaterial(material("felt", {0.10, 0.21, 0.17}, 0.6, 0.75));
     const int picture =
         mesh.addMaterial(material("picture", {1, 1, 1}, 0.25, 0.72, 0, 0, kPictureTexture));
 
