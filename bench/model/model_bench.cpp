@@ -14,7 +14,7 @@
 #include "model/ms3d_reader.h"
 #include "tests/model/bmp_writer.h"
 #include "tests/model/gl_context.h"
-#include "tests/model/ms3d_writer.h"
+#include "tests/model/ms3d_fixtures.h"
 #include "tests/model/test_files.h"
 
 #ifdef QUILLMERE_BENCH_ASSIMP

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/model/bmp_writer.h"
-#include "tests/model/ms3d_writer.h"
+#include "tests/model/ms3d_fixtures.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/texture.h"
-#include "ms3d_writer.h"
+#include "ms3d_fixtures.h"
 #include "test_files.h"
 
 namespace {

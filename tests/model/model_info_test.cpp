@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
-#include "ms3d_writer.h"
+#include "ms3d_fixtures.h"
 #include "test_files.h"
 
 namespace {

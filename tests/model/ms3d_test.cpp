@@ -8,7 +8,7 @@
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/report.h"
-#include "ms3d_writer.h"
+#include "ms3d_fixtures.h"
 #include "test_files.h"
 
 using testing_ms3d::File;

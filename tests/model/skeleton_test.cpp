@@ -8,7 +8,7 @@
 #include "model/matrix.h"
 #include "model/model.h"
 #include "model/ms3d_reader.h"
-#include "ms3d_writer.h"
+#include "ms3d_fixtures.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
-// A small MS3D writer for tests and benchmarks: describe a model with plain
-// fields and get the bytes of its file, laid out record by record.
+// Our MS3D writer: a model described with plain fields becomes the bytes of
+// its file, record by record, in the order the game's reader takes them. The
+// model generator writes the game's models with it, and the tests build their
+// fixtures with it (including damaged files: a wrong id or version, names
+// that fill their field, bytes after the last joint). The output depends on
+// the fields alone, so the same model always gives the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +11,28 @@
 #include <string>
 #include <vector>
 
-namespace testing_ms3d {
+namespace ms3d_writer {
 
 struct Vertex {
     float position[3] = {};
-    std::int8_t joint = -1;
+    std::int8_t joint = -1;  // -1: attached to no joint
 };
 
+// The file's t runs down the picture: the reader stores 1 - t, and a BMP
+// texture is uploaded bottom row first, so a file t of 0 is the picture's top.
 struct Triangle {
     std::uint16_t vertices[3] = {0, 1, 2};
     float normals[3][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
     float s[3] = {};
     float t[3] = {};
+    std::uint8_t smoothingGroup = 1;
+    std::uint8_t group = 0;  // the group that holds the triangle
 };
 
 struct Group {
     std::string name = "group";
     std::vector<std::uint16_t> triangles;
-    std::int8_t material = -1;
+    std::int8_t material = -1;  // -1: no material
 };
 
 struct Material {
@@ -34,8 +42,8 @@ struct Material {
     float specular[4] = {0, 0, 0, 1};
     float emissive[4] = {0, 0, 0, 1};
     float shininess = 0;
-    std::string texture;
-    std::string alphaMap;
+    std::string texture;   // file name under data/, empty for none
+    std::string alphaMap;  // file name under data/, empty for none
 };
 
 struct Joint {
@@ -56,7 +64,8 @@ struct File {
     std::vector<Material> materials;
     std::vector<Joint> joints;
     std::vector<std::uint8_t> trailing;  // bytes after the last joint
-    // Name fields get these bytes after their NUL, as real files often do.
+    // Name fields get these bytes after their NUL, as files from other
+    // programs often do; 0 leaves no stray bytes.
     char fieldFill = 0;
 
     std::vector<std::uint8_t> bytes() const {
@@ -93,24 +102,24 @@ struct File {
         u32(static_cast<std::uint32_t>(version));
         u16(static_cast<std::uint16_t>(vertices.size()));
         for (const Vertex& v : vertices) {
-            u8(0);
+            u8(0);  // flags
             floats(v.position, 3);
             u8(static_cast<std::uint8_t>(v.joint));
-            u8(1);
+            u8(1);  // reference count
         }
         u16(static_cast<std::uint16_t>(triangles.size()));
         for (const Triangle& t : triangles) {
-            u16(0);
+            u16(0);  // flags
             for (std::uint16_t v : t.vertices) u16(v);
             floats(&t.normals[0][0], 9);
             floats(t.s, 3);
             floats(t.t, 3);
-            u8(1);
-            u8(0);
+            u8(t.smoothingGroup);
+            u8(t.group);
         }
         u16(static_cast<std::uint16_t>(groups.size()));
         for (const Group& g : groups) {
-            u8(0);
+            u8(0);  // flags
             field(g.name, 32);
             u16(static_cast<std::uint16_t>(g.triangles.size()));
             for (std::uint16_t t : g.triangles) u16(t);
@@ -134,7 +143,7 @@ struct File {
         u32(30);     // total frames
         u16(static_cast<std::uint16_t>(joints.size()));
         for (const Joint& j : joints) {
-            u8(0);
+            u8(0);  // flags
             field(j.name, 32);
             field(j.parent, 32);
             floats(j.rotation, 3);
@@ -151,57 +160,4 @@ struct File {
     }
 };
 
-// A flat quad of two triangles in one group: corners (0,0), (1,0), (1,1),
-// (0,1) in x and y, texture s and t equal to x and y as drawn.
-inline File quad(float size = 1.0f) {
-    File file;
-    const float corners[4][2] = {{0, 0}, {size, 0}, {size, size}, {0, size}};
-    for (const auto& c : corners) file.vertices.push_back({{c[0], c[1], 0}, -1});
-    Triangle first, second;
-    const std::uint16_t a[3] = {0, 1, 2}, b[3] = {0, 2, 3};
-    for (int k = 0; k < 3; ++k) {
-        first.vertices[k] = a[k];
-        second.vertices[k] = b[k];
-        // The file stores 1 - t; the model flips it back.
-        first.s[k] = corners[a[k]][0] / size, first.t[k] = 1.0f - corners[a[k]][1] / size;
-        second.s[k] = corners[b[k]][0] / size, second.t[k] = 1.0f - corners[b[k]][1] / size;
-    }
-    file.triangles = {first, second};
-    file.groups.push_back({"quad", {0, 1}, -1});
-    return file;
-}
-
-// A model of `triangles` triangles in one group, over a grid of vertices.
-inline File grid(int triangles) {
-    File file;
-    const int side = 128;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            file.vertices.push_back({{static_cast<float>(x), static_cast<float>(y), 0}, -1});
-        }
-    }
-    Group group{"grid", {}, -1};
-    for (int i = 0; i < triangles; ++i) {
-        const int cell = (i / 2) % ((side - 1) * (side - 1));
-        const int x = cell % (side - 1), y = cell / (side - 1);
-        const auto at = [&](int dx, int dy) {
-            return static_cast<std::uint16_t>((y + dy) * side + x + dx);
-        };
-        Triangle t;
-        if (i % 2 == 0) {
-            t.vertices[0] = at(0, 0), t.vertices[1] = at(1, 0), t.vertices[2] = at(1, 1);
-        } else {
-            t.vertices[0] = at(0, 0), t.vertices[1] = at(1, 1), t.vertices[2] = at(0, 1);
-        }
-        for (int k = 0; k < 3; ++k) {
-            t.s[k] = file.vertices[t.vertices[k]].position[0] / side;
-            t.t[k] = 1.0f - file.vertices[t.vertices[k]].position[1] / side;
-        }
-        file.triangles.push_back(t);
-        group.triangles.push_back(static_cast<std::uint16_t>(i));
-    }
-    file.groups.push_back(group);
-    return file;
-}
-
-}  // namespace testing_ms3d
+}  // namespace ms3d_writer

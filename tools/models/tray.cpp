@@ -1,0 +1,59 @@
+// The tray: a wooden frame round the 4 x 4 board, a dark felt floor behind
+// the tiles (the gap shows it), and on its back, which the turn between
+// puzzles shows, the picture framed in wood.
+#include "tools/models/mesh.h"
+#include "tools/models/models.h"
+
+namespace models {
+
+namespace {
+
+constexpr double kBoardHalf = 8.0;  // cells 4 units apart, centred at -6, -2, 2, 6
+constexpr double kRimOuterHalf = 9.2;
+constexpr double kFloorZ = -0.6;
+constexpr double kRimFrontZ = 0.6;
+constexpr double kBackZ = -1.0;
+
+Outline square(double half, double z) { return {half, half, z}; }
+
+}  // namespace
+
+ms3d_writer::File makeTray() {
+    MeshBuilder mesh;
+    const int wood = mesh.addMaterial(material("wood", {0.55, 0.34, 0.18}, 0.45, 0.6, 0.15, 30));
+    const int felt = mesh.addMaterial(material("felt", {0.10, 0.21, 0.17}, 0.6, 0.75));
+    const int picture =
+        mesh.addMaterial(material("picture", {1, 1, 1}, 0.25, 0.72, 0, 0, kPictureTexture));
+
+    // The rim: a chamfer down into the board, a flat top, a chamfer outward,
+    // and walls down to the floor inside and to the back outside.
+    const Outline innerFoot = square(kBoardHalf, kFloorZ);
+    const Outline innerTop = square(kBoardHalf, kRimFrontZ - 0.15);
+    const Outline topInner = square(kBoardHalf + 0.15, kRimFrontZ);
+    const Outline topOuter = square(kRimOuterHalf - 0.2, kRimFrontZ);
+    const Outline outerTop = square(kRimOuterHalf, kRimFrontZ - 0.2);
+    const Outline outerFoot = square(kRimOuterHalf, kBackZ);
+    const Outline backFrame = square(kBoardHalf, kBackZ);
+
+    mesh.startGroup("rim", wood);
+    addBand(mesh, innerFoot, innerTop, -1, 0);
+    addBand(mesh, innerTop, topInner, -1, 1);
+    addBand(mesh, topInner, topOuter, 0, 1);
+    addBand(mesh, topOuter, outerTop, 1, 1);
+    addBand(mesh, outerTop, outerFoot, 1, 0);
+    addBand(mesh, backFrame, outerFoot, 0, -1);
+
+    mesh.startGroup("floor", felt);
+    addCap(mesh, square(kBoardHalf, kFloorZ), 1);
+
+    // Seen from behind, x runs the other way: the picture's left edge lies at
+    // +x, so that it reads the right way round once the tray has turned.
+    mesh.startGroup("back", picture);
+    addCap(mesh, backFrame, -1, [](Vec3 p) {
+        return TexturePoint{(kBoardHalf - p.x) / (2 * kBoardHalf),
+                            (kBoardHalf - p.y) / (2 * kBoardHalf)};
+    });
+    return mesh.file();
+}
+
+}  // namespace models
