@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -31,44 +32,22 @@ const fs::path kScreenshots = QUILLMERE_SCREENSHOTS;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr auto kPress = 60ms;
-// The first fade-in takes 0.4 s; a slide 80 ms; the turn 3.6 s.
-constexpr auto kFadedIn = 1200ms;
+// The first fade-in takes 0.4 s once the first frame shows; a slide 80 ms;
+// the turn 3.6 s.
+constexpr auto kFadeIn = 800ms;
 constexpr auto kSlid = 500ms;
 constexpr auto kTurned = 5s;
 
 // A board as the saved game holds it, [x][y]; -1 is the gap.
-using Board = std::array<std::array<int, 4>, 4>;
+using Board = std::array<std::array<std::int16_t, 4>, 4>;
 
 Board solvedBoard() {
     Board board{};
     for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) board[x][y] = x + 4 * y;
+        for (int y = 0; y < 4; ++y) board[x][y] = static_cast<std::int16_t>(x + 4 * y);
     }
     board[3][3] = -1;
     return board;
-}
-
-// The 76 bytes of a saved game: gap, slide target, the two picture numbers,
-// then the board and the solved board column by column, little-endian.
-void writeSavedGame(const fs::path& folder, const Board& board, int shownPicture) {
-    std::vector<char> bytes;
-    auto put = [&](int value) {
-        bytes.push_back(static_cast<char>(value & 0xff));
-        bytes.push_back(static_cast<char>((value >> 8) & 0xff));
-    };
-    int blankX = 0, blankY = 0;
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {
-            if (board[x][y] == -1) blankX = x, blankY = y;
-        }
-    }
-    for (int value : {blankX, blankY, blankX, blankY, shownPicture + 1, shownPicture}) put(value);
-    for (const Board& grid : {board, solvedBoard()}) {
-        for (int x = 0; x < 4; ++x) {
-            for (int y = 0; y < 4; ++y) put(grid[x][y]);
-        }
-    }
-    std::ofstream(folder / "Quillmere.sav", std::ios::binary).write(bytes.data(), 76);
 }
 
 // The build's models, textures and sounds, with coded pictures 0 and 1.
@@ -209,6 +188,18 @@ protected:
         ASSERT_NE(window_, 0u) << "no game window; the game said:\n" << game_->errors();
     }
 
+    // Waits for the first lit frame (start-up may be slow on a busy machine),
+    // then for the fade-in to end.
+    void waitUntilFadedIn() const {
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            const auto pixels = server_.capture(window_);
+            if (std::any_of(pixels.begin(), pixels.end(), [](unsigned p) { return p != 0; })) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(kFadeIn);
+    }
+
     void press(const char* key) const {
         runTool({"xdotool", "keydown", key}, server_.name());
         std::this_thread::sleep_for(kPress);
@@ -248,16 +239,16 @@ TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
     board[1][3] = -1;
     board[2][3] = 13;
     board[3][3] = 14;
-    writeSavedGame(folder_.path(), board, 0);
+    writeSavedGame(folder_.path(), board, 1, 3, 0);
     const fs::path recording = folder_.path() / "sound.raw";
     startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
 
-    std::this_thread::sleep_for(kFadedIn);
+    waitUntilFadedIn();
     const Screenshot resumed = screenshot();
     resumed.save("1-resumed");
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
-            const auto expected = board[x][y] < 0 ? std::nullopt : std::optional(board[x][y]);
+            const auto expected = board[x][y] < 0 ? std::nullopt : std::optional<int>(board[x][y]);
             EXPECT_EQ(tileInCell(resumed, x, y, 0), expected) << "cell " << x << ", " << y;
         }
     }
@@ -348,9 +339,9 @@ TEST_F(PlayOnXvfb, AResumedPuzzleShowsTheRealPictureOnItsTiles) {
     // A few moves from solved, on the first picture.
     Board board = solvedBoard();
     board[3][3] = 11, board[3][2] = 10, board[2][2] = 14, board[2][3] = -1;
-    writeSavedGame(folder_.path(), board, 0);
+    writeSavedGame(folder_.path(), board, 2, 3, 0);
     startGame();
-    std::this_thread::sleep_for(kFadedIn);
+    waitUntilFadedIn();
     const Screenshot shot = screenshot();
     shot.save("resumed-puzzle");
     press("Escape");
