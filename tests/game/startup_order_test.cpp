@@ -35,6 +35,15 @@ protected:
         std::filesystem::current_path(folder_);
         std::filesystem::create_directory("data");
         std::ofstream("data/Game00.bmp") << "BM";
+        // The build's models, so that the start-up reports nothing missing.
+        const std::filesystem::path runData = QUILLMERE_RUN_DATA;
+        if (std::filesystem::exists(runData)) {
+            for (const auto& entry : std::filesystem::directory_iterator(runData)) {
+                const auto name = entry.path().filename();
+                if (name.extension() == ".ms3d")
+                    std::filesystem::create_symlink(entry.path(), "data" / name);
+            }
+        }
     }
     void TearDown() override {
         null::reset();
