@@ -23,16 +23,9 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 ToolRun run(const std::string& arguments, const testing_files::TemporaryFolder& folder) {
     const std::string errorsFile = (folder.path() / "stderr.txt").string();
-    const std::string command =
-        std::string(MODEL_INFO) + " " + arguments + " 2>" + quoted(errorsFile);
-    ToolRun result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testing_files::CommandRun command = testing_files::runCommand(
+        std::string(MODEL_INFO) + " " + arguments + " 2>" + quoted(errorsFile));
+    ToolRun result{command.exitCode, command.out, {}};
     const auto errors = testing_files::readFile(errorsFile);
     result.errors.assign(errors.begin(), errors.end());
     return result;

@@ -1,9 +1,12 @@
 // Helpers for the model tests: a temporary folder of their own, files written
-// into it, and where the shared real-world files are.
+// into it, where the shared real-world files are, and running a tool.
 #pragma once
+
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +66,25 @@ inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& f
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// A shell command's exit code (-1 when it did not run or did not exit) and
+// what it wrote to standard output.
+struct CommandRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+inline CommandRun runCommand(const std::string& command) {
+    CommandRun result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.out.append(buffer, got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 }  // namespace testing_files

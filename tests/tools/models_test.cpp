@@ -3,7 +3,6 @@
 // exactly its own sixteenth, normals face out of the solids, and the tray,
 // tiles and sign stand where the scene needs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -34,23 +33,6 @@ const std::vector<std::string> kSignTextures = {"sign_gold.bmp", "sign_plaque.bm
                                                 "sign_glow_alpha.bmp"};
 
 std::string dataPath(const std::string& name) { return (fs::path(RUN_DATA_DIR) / name).string(); }
-
-struct CommandRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-CommandRun runCommand(const std::string& command) {
-    CommandRun result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // The "corners" of model-info's output: per group, per corner, the eight
 // numbers x, y, z, nx, ny, nz, s, t.
@@ -85,8 +67,8 @@ TEST(ModelGenerator, WritesTheSameFilesOnEveryRun) {
     testing_files::TemporaryFolder first, second;
     for (const auto* folder : {&first, &second}) {
         ASSERT_FALSE(folder->path().empty());
-        const CommandRun run =
-            runCommand(std::string(MAKE_MODELS) + " '" + folder->path().string() + "' 2>&1");
+        const testing_files::CommandRun run = testing_files::runCommand(
+            std::string(MAKE_MODELS) + " '" + folder->path().string() + "' 2>&1");
         ASSERT_EQ(run.exitCode, 0) << run.out;
     }
     std::vector<std::string> files = modelNames();
@@ -104,8 +86,8 @@ TEST(ModelGenerator, WritesTheSameFilesOnEveryRun) {
 }
 
 TEST(ModelGenerator, RefusesAFolderItCannotWriteTo) {
-    const CommandRun run =
-        runCommand(std::string(MAKE_MODELS) + " /nonexistent-folder/models 2>&1");
+    const testing_files::CommandRun run =
+        testing_files::runCommand(std::string(MAKE_MODELS) + " /nonexistent-folder/models 2>&1");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("cannot write"), std::string::npos) << run.out;
 }
@@ -116,7 +98,8 @@ TEST(GeneratedModels, EveryModelLoadsThroughTheReaderAndModelInfo) {
         MS3DModel model;
         EXPECT_TRUE(model.load(dataPath(name).c_str()));
         EXPECT_GT(model.triangleCount, 0);
-        const CommandRun info = runCommand(std::string(MODEL_INFO) + " " + dataPath(name));
+        const testing_files::CommandRun info =
+            testing_files::runCommand(std::string(MODEL_INFO) + " " + dataPath(name));
         EXPECT_EQ(info.exitCode, 0) << info.out;
         EXPECT_NE(info.out.find("\"loaded\": true"), std::string::npos) << info.out;
     }
@@ -134,8 +117,8 @@ TEST(GeneratedModels, EachTileFrontCoversExactlyItsOwnSixteenth) {
         SCOPED_TRACE(name);
         MS3DModel model;
         ASSERT_TRUE(model.load(dataPath(name).c_str()));
-        const CommandRun info =
-            runCommand(std::string(MODEL_INFO) + " --corners " + dataPath(name));
+        const testing_files::CommandRun info =
+            testing_files::runCommand(std::string(MODEL_INFO) + " --corners " + dataPath(name));
         ASSERT_EQ(info.exitCode, 0);
         const auto groups = parseCorners(info.out);
         ASSERT_EQ(static_cast<int>(groups.size()), model.groupCount);

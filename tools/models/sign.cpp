@@ -68,6 +68,22 @@ constexpr double kPlaqueFaceZ = 10.5;
 constexpr double kDrawnAtY = -1;  // the game draws the sign at the tray's offset
 constexpr double kBoardCentreY = -1;
 
+// Calls `run(start, end)` for each longest run of the positions 0 to
+// count - 1 at which `holds` is true.
+template <typename Holds, typename Run>
+void forEachRun(int count, Holds holds, Run run) {
+    for (int i = 0; i < count;) {
+        if (!holds(i)) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && holds(end)) ++end;
+        run(i, end);
+        i = end;
+    }
+}
+
 // Block letters: the front and back of each row's runs of cells, and a side
 // wherever a cell borders an empty one, joined along the border's length.
 void addLetters(MeshBuilder& mesh, int sideMaterial, int frontMaterial) {
@@ -84,73 +100,47 @@ void addLetters(MeshBuilder& mesh, int sideMaterial, int frontMaterial) {
     };
 
     mesh.startGroup("letter sides", sideMaterial);
-    // Sides along a row (above and below cells), joined across columns.
+    // Sides along the rows, above and below cells, joined across columns.
     for (int y = 0; y <= rows; ++y) {
-        for (int above = 0; above < 2; ++above) {
-            const int inside = above ? y : y - 1, outside = above ? y - 1 : y;
-            for (int x = 0; x < columns;) {
-                if (!filled(x, inside) || filled(x, outside)) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (filled(end, inside) && !filled(end, outside)) ++end;
-                mesh.addFace({at(x, y, kLetterBackZ), at(end, y, kLetterBackZ),
-                              at(end, y, kLetterFrontZ), at(x, y, kLetterFrontZ)},
-                             {0, above ? 1.0 : -1.0, 0});
-                x = end;
-            }
+        for (const int facing : {1, -1}) {
+            const int inside = facing > 0 ? y : y - 1, outside = facing > 0 ? y - 1 : y;
+            forEachRun(
+                columns, [&](int x) { return filled(x, inside) && !filled(x, outside); },
+                [&](int x, int end) {
+                    mesh.addFace({at(x, y, kLetterBackZ), at(end, y, kLetterBackZ),
+                                  at(end, y, kLetterFrontZ), at(x, y, kLetterFrontZ)},
+                                 {0, static_cast<double>(facing), 0});
+                });
         }
     }
-    // Sides along a column (left and right of cells), joined across rows.
+    // Sides along the columns, left and right of cells, joined across rows.
     for (int x = 0; x <= columns; ++x) {
-        for (int leftSide = 0; leftSide < 2; ++leftSide) {
-            const int inside = leftSide ? x : x - 1, outside = leftSide ? x - 1 : x;
-            for (int y = 0; y < rows;) {
-                if (!filled(inside, y) || filled(outside, y)) {
-                    ++y;
-                    continue;
-                }
-                int end = y;
-                while (filled(inside, end) && !filled(outside, end)) ++end;
-                mesh.addFace({at(x, y, kLetterBackZ), at(x, end, kLetterBackZ),
-                              at(x, end, kLetterFrontZ), at(x, y, kLetterFrontZ)},
-                             {leftSide ? -1.0 : 1.0, 0, 0});
-                y = end;
-            }
+        for (const int facing : {-1, 1}) {
+            const int inside = facing < 0 ? x : x - 1, outside = facing < 0 ? x - 1 : x;
+            forEachRun(
+                rows, [&](int y) { return filled(inside, y) && !filled(outside, y); },
+                [&](int y, int end) {
+                    mesh.addFace({at(x, y, kLetterBackZ), at(x, end, kLetterBackZ),
+                                  at(x, end, kLetterFrontZ), at(x, y, kLetterFrontZ)},
+                                 {static_cast<double>(facing), 0, 0});
+                });
         }
     }
-    // Backs: against the plaque, but they close the solid.
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns;) {
-            if (!filled(x, y)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (filled(end, y)) ++end;
-            mesh.addFace({at(x, y, kLetterBackZ), at(end, y, kLetterBackZ),
-                          at(end, y + 1, kLetterBackZ), at(x, y + 1, kLetterBackZ)},
-                         {0, 0, -1});
-            x = end;
+    // Fronts and backs: each row's runs of cells. The backs lie against the
+    // plaque, but they close the solid.
+    auto addRowFaces = [&](double z, double facing, const TextureMapping& mapping) {
+        for (int y = 0; y < rows; ++y) {
+            forEachRun(
+                columns, [&](int x) { return filled(x, y); },
+                [&](int x, int end) {
+                    mesh.addFace({at(x, y, z), at(end, y, z), at(end, y + 1, z), at(x, y + 1, z)},
+                                 {0, 0, facing}, mapping);
+                });
         }
-    }
-
+    };
+    addRowFaces(kLetterBackZ, -1, {});
     mesh.startGroup("letter faces", frontMaterial);
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < columns;) {
-            if (!filled(x, y)) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (filled(end, y)) ++end;
-            mesh.addFace({at(x, y, kLetterFrontZ), at(end, y, kLetterFrontZ),
-                          at(end, y + 1, kLetterFrontZ), at(x, y + 1, kLetterFrontZ)},
-                         {0, 0, 1}, across);
-            x = end;
-        }
-    }
+    addRowFaces(kLetterFrontZ, 1, across);
 }
 
 }  // namespace

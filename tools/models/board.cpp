@@ -1,4 +1,10 @@
-// The tray: a wooden frame round the 4 x 4 board, a dark felt floor behind
+// The board's models: the tiles and the tray that frames them.
+//
+// A tile is a block 3.8 units square and 1 deep with a bevel round its front.
+// The front and the bevel carry the picture, mapped straight on, so that the
+// tile's outer edge meets the border of its sixteenth; sides and back are ivory.
+//
+// The tray is a wooden frame round the 4 x 4 board, a dark felt floor behind
 // the tiles (the gap shows it), and on its back, which the turn between
 // puzzles shows, the picture framed in wood.
 #include "tools/models/mesh.h"
@@ -8,22 +14,56 @@ namespace models {
 
 namespace {
 
+constexpr double kBevelWidth = 0.3;
+constexpr double kBevelDepth = 0.2;
+constexpr double kTileBackZ = -0.5;
+
 constexpr double kBoardHalf = 8.0;  // cells 4 units apart, centred at -6, -2, 2, 6
 constexpr double kRimOuterHalf = 9.2;
 constexpr double kFloorZ = -0.6;
 constexpr double kRimFrontZ = 0.6;
-constexpr double kBackZ = -1.0;
+constexpr double kTrayBackZ = -1.0;
 
 Outline square(double half, double z) { return {half, half, z}; }
 
+// Under the scene's two lights the picture keeps close to its own colours.
+ms3d_writer::Material pictureMaterial() {
+    return material("picture", {1, 1, 1}, 0.25, 0.72, 0, 0, kPictureTexture);
+}
+
 }  // namespace
+
+ms3d_writer::File makeTile(int number) {
+    const int column = number % 4, row = number / 4;
+    MeshBuilder mesh;
+    const int picture = mesh.addMaterial(pictureMaterial());
+    const int ivory = mesh.addMaterial(material("ivory", {0.86, 0.80, 0.66}, 0.5, 0.55, 0.1, 24));
+
+    const TextureMapping sixteenth = [column, row](Vec3 p) {
+        const double across = (p.x + kTileHalfSize) / (2 * kTileHalfSize);
+        const double down = (kTileHalfSize - p.y) / (2 * kTileHalfSize);
+        return TexturePoint{(column + across) / 4, (row + down) / 4};
+    };
+    const double flatHalf = kTileHalfSize - kBevelWidth;
+    const Outline front = square(flatHalf, kTileFrontZ);
+    const Outline bevelFoot = square(kTileHalfSize, kTileFrontZ - kBevelDepth);
+    const Outline back = square(kTileHalfSize, kTileBackZ);
+
+    mesh.startGroup("front", picture);
+    addCap(mesh, front, 1, sixteenth);
+    addBand(mesh, front, bevelFoot, 1, 1, sixteenth);
+
+    mesh.startGroup("body", ivory);
+    addBand(mesh, bevelFoot, back, 1, 0);
+    addCap(mesh, back, -1);
+    return mesh.file();
+}
 
 ms3d_writer::File makeTray() {
     MeshBuilder mesh;
     const int wood = mesh.addMaterial(material("wood", {0.55, 0.34, 0.18}, 0.45, 0.6, 0.15, 30));
     const int felt = mesh.addMaterial(material("felt", {0.10, 0.21, 0.17}, 0.6, 0.75));
-    const int picture =
-        mesh.addMaterial(material("picture", {1, 1, 1}, 0.25, 0.72, 0, 0, kPictureTexture));
+    const int picture = mesh.addMaterial(pictureMaterial());
 
     // The rim: a chamfer down into the board, a flat top, a chamfer outward,
     // and walls down to the floor inside and to the back outside.
@@ -32,8 +72,8 @@ ms3d_writer::File makeTray() {
     const Outline topInner = square(kBoardHalf + 0.15, kRimFrontZ);
     const Outline topOuter = square(kRimOuterHalf - 0.2, kRimFrontZ);
     const Outline outerTop = square(kRimOuterHalf, kRimFrontZ - 0.2);
-    const Outline outerFoot = square(kRimOuterHalf, kBackZ);
-    const Outline backFrame = square(kBoardHalf, kBackZ);
+    const Outline outerFoot = square(kRimOuterHalf, kTrayBackZ);
+    const Outline backFrame = square(kBoardHalf, kTrayBackZ);
 
     mesh.startGroup("rim", wood);
     addBand(mesh, innerFoot, innerTop, -1, 0);
