@@ -2,11 +2,12 @@
 
 #include <bit>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "model/ascii_case.h"
+#include "model/mapped_file.h"
 
 namespace ms3d {
 namespace {
@@ -49,18 +50,6 @@ std::string_view fieldText(const std::uint8_t* at, std::size_t fieldSize) {
     const char* text = reinterpret_cast<const char*>(at);
     const void* nul = std::memchr(text, 0, fieldSize);
     return {text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : fieldSize};
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string stripped(std::string_view name) {
@@ -240,21 +229,9 @@ const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
 }
 
 const char* loadFile(const char* path, Model& model) {
-    if (!path) return kCannotOpen;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    // A folder opens as a stream too, but has no bytes to read.
-    std::error_code ignored;
-    if (!file || std::filesystem::is_directory(path, ignored)) return kCannotOpen;
-    file.seekg(0, std::ios::end);
-    const std::streamoff end = file.tellg();
-    file.seekg(0, std::ios::beg);
-    const std::size_t size = end > 0 ? static_cast<std::size_t>(end) : 0;
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    file.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size));
-    // A file that shrank since its size was taken is read as far as it goes.
-    const std::size_t got = file ? size : static_cast<std::size_t>(file.gcount());
-    file.close();
-    return read(buffer.get(), got, model);
+    const MappedFile file(path);
+    if (!file.opened()) return kCannotOpen;
+    return read(file.data(), file.size(), model);
 }
 
 }  // namespace ms3d

@@ -9,7 +9,8 @@
 
 #include "model/rgb_image.h"
 
-/// The GL texture made from "data/<name>", or 0 when none could be made.
+/// The GL texture made from the file under data/ that `name` stands for
+/// (findTextureFile), or 0 when none could be made.
 std::uint32_t loadTexture(const char* name);
 
 /// The picture at `path`, or nullptr: silently for a missing or unreadable

@@ -1,0 +1,32 @@
+// A file's bytes in memory without copying them: the file is mapped read-only
+// and private, so only the pages a reader looks at are ever loaded, whatever
+// the file's size. Only regular files are opened, and never waited on: a FIFO,
+// a device or a folder is treated as a file that cannot be opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class MappedFile {
+public:
+    /// Maps the regular file at `path`; opened() tells whether that worked.
+    explicit MappedFile(const char* path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    /// False for a missing or unreadable path, and for anything but a regular file.
+    bool opened() const { return opened_; }
+    /// The file's bytes; an empty file has none (data() may then be null).
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool opened_ = false;
+};
+
+/// Whether `path` names a regular file that may be read (symbolic links
+/// followed); never blocks.
+bool isReadableFile(const char* path);
