@@ -5,12 +5,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
-// Small files are read into memory in one go with the mapping: one fault
-// instead of one per group of pages. Larger ones are left to fault in page by
-// page, so that a huge file costs only what is looked at.
-constexpr std::size_t kPopulateAtMost = std::size_t{4} << 20;
+// Mapping a file costs far more than reading it on some systems (here a
+// 330 KB model maps in about 700 us and reads in 60 us), so files of the
+// sizes the game's models and pictures have are read whole with one read.
+// Larger ones are mapped, so that a huge file costs only the pages looked at.
+constexpr std::size_t kReadAtMost = std::size_t{64} << 20;
+
+// Reads up to `size` bytes; fewer when the file shrank since its size was taken.
+std::size_t readWhole(int descriptor, std::uint8_t* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t now = ::read(descriptor, into + got, size - got);
+        if (now < 0 && errno == EINTR) continue;
+        if (now <= 0) break;
+        got += static_cast<std::size_t>(now);
+    }
+    return got;
+}
 
 }  // namespace
 
@@ -21,17 +36,19 @@ MappedFile::MappedFile(const char* path) {
     if (descriptor < 0) return;
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
-        size_ = static_cast<std::size_t>(status.st_size);
-        if (size_ == 0) {
+        const std::size_t size = static_cast<std::size_t>(status.st_size);
+        if (size <= kReadAtMost) {
+            read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            size_ = readWhole(descriptor, read_.get(), size);
+            data_ = read_.get();
             opened_ = true;
         } else {
-            const int flags = MAP_PRIVATE | (size_ <= kPopulateAtMost ? MAP_POPULATE : 0);
-            void* mapped = ::mmap(nullptr, size_, PROT_READ, flags, descriptor, 0);
+            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
             if (mapped != MAP_FAILED) {
                 data_ = static_cast<const std::uint8_t*>(mapped);
+                size_ = size;
+                mapped_ = true;
                 opened_ = true;
-            } else {
-                size_ = 0;
             }
         }
     }
@@ -39,7 +56,7 @@ MappedFile::MappedFile(const char* path) {
 }
 
 MappedFile::~MappedFile() {
-    if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 bool isReadableFile(const char* path) {

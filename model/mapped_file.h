@@ -1,11 +1,13 @@
-// A file's bytes in memory without copying them: the file is mapped read-only
-// and private, so only the pages a reader looks at are ever loaded, whatever
-// the file's size. Only regular files are opened, and never waited on: a FIFO,
-// a device or a folder is treated as a file that cannot be opened.
+// A file's bytes in memory: read whole with one read when it has a size the
+// game's files have, else mapped read-only and private, so that only the
+// pages a reader looks at are loaded and a huge file costs little memory.
+// Only regular files are opened, and never waited on: a FIFO, a device or a
+// folder is treated as a file that cannot be opened.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class MappedFile {
 public:
@@ -22,8 +24,10 @@ public:
     std::size_t size() const { return size_; }
 
 private:
+    std::unique_ptr<std::uint8_t[]> read_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    bool mapped_ = false;
     bool opened_ = false;
 };
 
