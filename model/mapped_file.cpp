@@ -29,27 +29,36 @@ std::size_t readWhole(int descriptor, std::uint8_t* into, std::size_t size) {
 
 }  // namespace
 
-MappedFile::MappedFile(const char* path) {
-    if (!path) return;
+int openRegularFile(const char* path, std::size_t& size) {
+    if (!path) return -1;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return;
+    if (descriptor < 0) return -1;
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0) {
-        const std::size_t size = static_cast<std::size_t>(status.st_size);
-        if (size <= kReadAtMost) {
-            read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-            size_ = readWhole(descriptor, read_.get(), size);
-            data_ = read_.get();
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    return descriptor;
+}
+
+MappedFile::MappedFile(const char* path) {
+    std::size_t size = 0;
+    const int descriptor = openRegularFile(path, size);
+    if (descriptor < 0) return;
+    if (size <= kReadAtMost) {
+        read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        size_ = readWhole(descriptor, read_.get(), size);
+        data_ = read_.get();
+        opened_ = true;
+    } else {
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapped != MAP_FAILED) {
+            data_ = static_cast<const std::uint8_t*>(mapped);
+            size_ = size;
+            mapped_ = true;
             opened_ = true;
-        } else {
-            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (mapped != MAP_FAILED) {
-                data_ = static_cast<const std::uint8_t*>(mapped);
-                size_ = size;
-                mapped_ = true;
-                opened_ = true;
-            }
         }
     }
     ::close(descriptor);  // the mapping keeps the file

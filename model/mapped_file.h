@@ -31,6 +31,11 @@ private:
     bool opened_ = false;
 };
 
+/// Opens the regular file at `path` for reading, without waiting on it, and
+/// gives its size; -1 for a missing or unreadable path and for anything but a
+/// regular file. The caller closes the descriptor.
+int openRegularFile(const char* path, std::size_t& size);
+
 /// Whether `path` names a regular file that may be read (symbolic links
 /// followed); never blocks.
 bool isReadableFile(const char* path);
