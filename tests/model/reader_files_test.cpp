@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/texture.h"
+#include "ms3d_writer.h"
 #include "test_files.h"
 
 namespace {
@@ -62,6 +63,75 @@ TEST(ReaderFiles, PicturePathsThatAreNoRegularFileAreMissingOrUnreadable) {
         EXPECT_EQ(readBmp(path.c_str(), &failure), nullptr);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(failure, "the file cannot be opened");
+    }
+}
+
+// Everything a load leaves in a model, for comparing two loads.
+std::string contents(const Model& model) {
+    std::string out;
+    auto bytes = [&](const void* data, std::size_t size) {
+        out.append(static_cast<const char*>(data), size);
+    };
+    const int counts[] = {model.vertexCount, model.triangleCount, model.groupCount,
+                          model.materialCount, model.jointCount};
+    bytes(counts, sizeof counts);
+    for (int i = 0; i < model.vertexCount; ++i) {
+        bytes(&model.vertices[i].jointIndex, 1);
+        bytes(model.vertices[i].position, sizeof model.vertices[i].position);
+    }
+    bytes(model.triangles.get(),
+          sizeof(ModelTriangle) * static_cast<std::size_t>(model.triangleCount));
+    for (int i = 0; i < model.groupCount; ++i) {
+        bytes(&model.groups[i].materialIndex, 4);
+        bytes(model.groups[i].triangleIndices.get(),
+              4 * static_cast<std::size_t>(model.groups[i].triangleCount));
+    }
+    for (int i = 0; i < model.materialCount; ++i)
+        out += model.materials[i].textureFileName + "|" + model.materials[i].alphaMapFileName + "|";
+    for (int i = 0; i < model.jointCount; ++i) {
+        bytes(&model.joints[i].parent, 4);
+        bytes(&model.joints[i].final, sizeof model.joints[i].final);
+    }
+    return out;
+}
+
+// A file is read from the disk piece by piece; it must come out exactly as
+// the same bytes read from memory, whatever its records' sizes and wherever
+// it is cut short.
+TEST(ReaderFiles, ModelFilesReadLikeTheirBytesInMemory) {
+    std::vector<std::vector<std::uint8_t>> files;
+    testing_ms3d::File skinned = testing_ms3d::quad();
+    testing_ms3d::Material material;
+    material.texture = "..\\wood.bmp";
+    skinned.materials = {material};
+    skinned.groups[0].material = 0;
+    for (auto& vertex : skinned.vertices) vertex.joint = 1;
+    // Keys to step over that are larger than the reader's buffer.
+    skinned.joints = {{"root", "", {0.1f, 0.2f, 0.3f}, {5, 0, 0}, 3000, 2000},
+                      {"arm", "ROOT", {}, {0, 2, 0}, 1, 0}};
+    const std::vector<std::uint8_t> small = skinned.bytes();
+    // Cut inside every record before the keys, and every kilobyte or so among them.
+    for (std::size_t size = 0; size <= small.size(); size += size < 1200 ? 7 : 1009)
+        files.emplace_back(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(size));
+    files.push_back(small);
+    // One group whose triangle list alone is larger than the reader's buffer.
+    files.push_back(testing_ms3d::grid(40000).bytes());
+    for (const auto& folder : {testing_files::testData() / "ms3d",
+                               std::filesystem::path("/usr/share/assimp/models/MS3D")}) {
+        for (const auto& path : testing_files::filesIn(folder, ".ms3d"))
+            files.push_back(testing_files::readFile(path));
+    }
+
+    testing_files::TemporaryFolder folder;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i) + ", " + std::to_string(files[i].size()) +
+                     " bytes");
+        const std::string path = folder.write("model.ms3d", files[i]);
+        MS3DModel fromFile, fromMemory;
+        const char* fileFailure = ms3d::loadFile(path.c_str(), fromFile);
+        const char* memoryFailure = ms3d::read(files[i].data(), files[i].size(), fromMemory);
+        EXPECT_STREQ(fileFailure ? fileFailure : "", memoryFailure ? memoryFailure : "");
+        EXPECT_EQ(contents(fromFile), contents(fromMemory));
     }
 }
 
