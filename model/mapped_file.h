@@ -11,7 +11,7 @@
 
 class MappedFile {
 public:
-    /// Maps the regular file at `path`; opened() tells whether that worked.
+    /// Reads or maps the regular file at `path`; opened() tells whether that worked.
     explicit MappedFile(const char* path);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

@@ -1,5 +1,7 @@
 // model-info: what the game's readers make of a model or picture file, as
 // JSON on standard output, for people who make models and pictures for the game.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,11 +213,15 @@ bool isPictureName(std::string_view path) {
 // A picture is told from a model by its first bytes; only a file that cannot
 // be read is judged by its name.
 bool isPicture(const char* path) {
-    const MappedFile file(path);
-    if (file.opened() && file.size() >= 10 && std::memcmp(file.data(), "MS3D000000", 10) == 0)
-        return false;
-    if (file.opened() && bmp::looksLikeBmp(file.data(), file.size())) return true;
-    return isPictureName(path);
+    std::size_t size = 0;
+    const int descriptor = openRegularFile(path, size);
+    if (descriptor < 0) return isPictureName(path);
+    std::uint8_t head[10] = {};
+    const ssize_t got = ::read(descriptor, head, sizeof head);
+    ::close(descriptor);
+    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (length == sizeof head && std::memcmp(head, "MS3D000000", sizeof head) == 0) return false;
+    return bmp::looksLikeBmp(head, length) || isPictureName(path);
 }
 
 int usage(const char* problem) {
