@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/ascii_case.h"
-#include "model/mapped_file.h"
+#include "model/file_bytes.h"
 
 namespace ms3d {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "model/ascii_case.h"
 #include "model/bmp_reader.h"
-#include "model/mapped_file.h"
+#include "model/file_bytes.h"
 #include "model/model.h"
 #include "model/texture_file.h"
 #include "platform/platform.h"
@@ -19,8 +19,8 @@ void deleteTexture(std::uint32_t& name) {
     name = 0;
 }
 
-// The picture in a mapped file, or nullptr after the "Error" box.
-std::unique_ptr<RgbImage> decodeReporting(const char* path, const MappedFile& file,
+// The picture in a file's bytes, or nullptr after the "Error" box.
+std::unique_ptr<RgbImage> decodeReporting(const char* path, const FileBytes& file,
                                           std::string* failure) {
     std::string reason = "the file cannot be opened";
     if (file.opened()) {
@@ -38,13 +38,13 @@ std::unique_ptr<RgbImage> decodeReporting(const char* path, const MappedFile& fi
 
 std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
     if (!path) return nullptr;
-    return decodeReporting(path, MappedFile(path), failure);
+    return decodeReporting(path, FileBytes(path), failure);
 }
 
 std::unique_ptr<RgbImage> loadBmp(const char* path) {
     if (!path) return nullptr;
     // A missing or unreadable file, or one that is no regular file, is silent.
-    const MappedFile file(path);
+    const FileBytes file(path);
     if (!file.opened()) return nullptr;
     return decodeReporting(path, file, nullptr);
 }

@@ -90,6 +90,11 @@ int firstLoad(const std::string& reader, const std::string& path) {
 
 // The first load of a fresh process: this program runs itself again for each
 // iteration and takes the time of the load alone, not of the process start.
+// There nearly every page a load writes to costs a fault, and faults are what
+// the time goes on: for our reader the model's own arrays (72 bytes a
+// triangle, 16 a vertex, 4 a group entry) and the 64 KB read buffer; for
+// Assimp its importer (made for the load, as a program would), its file
+// buffer and its scene.
 void firstLoadInFreshProcess(benchmark::State& state, const char* reader) {
     const std::string& path = pathFor(static_cast<int>(state.range(0)));
     if (!std::filesystem::exists(path))

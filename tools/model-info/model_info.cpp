@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "model/bmp_reader.h"
-#include "model/mapped_file.h"
+#include "model/file_bytes.h"
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/report.h"

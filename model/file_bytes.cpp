@@ -1,4 +1,4 @@
-#include "model/mapped_file.h"
+#include "model/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -43,7 +43,7 @@ int openRegularFile(const char* path, std::size_t& size) {
     return descriptor;
 }
 
-MappedFile::MappedFile(const char* path) {
+FileBytes::FileBytes(const char* path) {
     std::size_t size = 0;
     const int descriptor = openRegularFile(path, size);
     if (descriptor < 0) return;
@@ -64,7 +64,7 @@ MappedFile::MappedFile(const char* path) {
     ::close(descriptor);  // the mapping keeps the file
 }
 
-MappedFile::~MappedFile() {
+FileBytes::~FileBytes() {
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 

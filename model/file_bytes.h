@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-class MappedFile {
+class FileBytes {
 public:
     /// Reads or maps the regular file at `path`; opened() tells whether that worked.
-    explicit MappedFile(const char* path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    explicit FileBytes(const char* path);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
     /// False for a missing or unreadable path, and for anything but a regular file.
     bool opened() const { return opened_; }
