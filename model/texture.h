@@ -14,7 +14,8 @@
 std::uint32_t loadTexture(const char* name);
 
 /// The picture at `path`, or nullptr: silently for a missing or unreadable
-/// file, after the reader's own "Error" box for a file it refuses.
+/// file and for anything but a regular file (a FIFO is never waited on),
+/// after the reader's own "Error" box for a file it refuses.
 std::unique_ptr<RgbImage> loadBmp(const char* path);
 
 /// The BMP reader on a file: the picture, or nullptr after an "Error" box
