@@ -28,6 +28,11 @@ std::uint32_t u32(const std::uint8_t* at) {
            std::uint32_t{at[3]} << 24;
 }
 
+bool knownInfoHeaderSize(std::uint32_t size) {
+    return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 ||
+           size == kOs2HeaderSize || size == 108 || size == 124;
+}
+
 struct Failure {
     const char* reason;
 };
@@ -80,9 +85,7 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     if (size - info < 4) throw Failure{"the file ends inside its header"};
     const std::uint32_t infoSize = u32(data + info);
     const bool core = infoSize == kCoreHeaderSize;
-    const bool known = core || infoSize == 40 || infoSize == 52 || infoSize == 56 ||
-                       infoSize == kOs2HeaderSize || infoSize == 108 || infoSize == 124;
-    if (!known) throw Failure{"its info header has an unknown size"};
+    if (!knownInfoHeaderSize(infoSize)) throw Failure{"its info header has an unknown size"};
     if (size - info < infoSize) throw Failure{"the file ends inside its header"};
     const std::uint8_t* h = data + info;
 
@@ -183,10 +186,12 @@ void expandRunLengths(const Header& header, const std::uint8_t* at, const std::u
     for (std::size_t i = 0; i < width * height; ++i) std::memcpy(out + 3 * i, header.palette[0], 3);
     const bool four = header.compression == kRle4;
     std::size_t x = 0, y = 0;
+    // Encoders pad a row's last run to a whole byte or word, so a run may pass
+    // the end of its row: what lies past it is dropped. Only a pixel above the
+    // picture's last row is a fault.
     auto put = [&](std::uint8_t index) {
-        if (x >= width || y >= height)
-            throw Failure{"its run-length data runs outside the picture"};
-        std::memcpy(out + 3 * (y * width + x++), header.palette[index], 3);
+        if (y >= height) throw Failure{"its run-length data runs outside the picture"};
+        if (x < width) std::memcpy(out + 3 * (y * width + x++), header.palette[index], 3);
     };
     while (end - at >= 2) {
         const std::uint8_t count = at[0];
@@ -220,6 +225,11 @@ void expandRunLengths(const Header& header, const std::uint8_t* at, const std::u
 }
 
 }  // namespace
+
+bool looksLikeBmp(const std::uint8_t* data, std::size_t size) {
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return true;
+    return size >= 4 && knownInfoHeaderSize(u32(data));
+}
 
 std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
                                  std::string* failure) try {

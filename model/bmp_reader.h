@@ -15,6 +15,10 @@
 
 namespace bmp {
 
+/// Whether `data` begins like a BMP file: "BM", or an info header of a size
+/// the reader knows (a file without the file header).
+bool looksLikeBmp(const std::uint8_t* data, std::size_t size);
+
 /// The picture in `data`, or nullptr with the reason in `failure` (when given).
 std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
                                  std::string* failure = nullptr);

@@ -104,7 +104,7 @@ public:
     MS3DModel() = default;
     ~MS3DModel() override;
 
-    /// Reads an MS3D file with one read into one buffer. A failure is written
+    /// Reads an MS3D file piece by piece, never copied whole. A failure is written
     /// to standard error and shown as "Couldn't load the model <path>".
     bool load(const char* path) override;
 };

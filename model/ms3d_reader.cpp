@@ -1,12 +1,18 @@
 #include "model/ms3d_reader.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "model/ascii_case.h"
+#include "model/file_bytes.h"
 
 namespace ms3d {
 namespace {
@@ -22,6 +28,7 @@ constexpr std::size_t kKeySize = 16;
 constexpr std::size_t kGroupNameSize = 32;
 constexpr std::size_t kJointNameSize = 32;
 constexpr std::size_t kFileNameSize = 128;
+constexpr std::size_t kFileBufferSize = 64 * 1024;
 
 // The file is little-endian; copying byte by byte keeps unaligned reads legal.
 template <typename T>
@@ -51,18 +58,6 @@ std::string_view fieldText(const std::uint8_t* at, std::size_t fieldSize) {
     return {text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : fieldSize};
 }
 
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string stripped(std::string_view name) {
     std::size_t skip = 0;
     while (skip < name.size() && (name[skip] == '.' || name[skip] == '\\')) ++skip;
@@ -70,9 +65,10 @@ std::string stripped(std::string_view name) {
     return std::string(name.substr(skip));
 }
 
-class Reader {
+// The file's bytes already in memory.
+class MemoryInput {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    MemoryInput(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool has(std::size_t bytes) const { return bytes <= size_ - at_; }
     const std::uint8_t* take(std::size_t bytes) {
@@ -80,7 +76,9 @@ public:
         at_ += bytes;
         return here;
     }
+    void skip(std::size_t bytes) { at_ += bytes; }
     std::uint16_t takeCount() { return readValue<std::uint16_t>(take(2)); }
+    bool cutShort() const { return false; }
 
 private:
     const std::uint8_t* data_;
@@ -88,7 +86,73 @@ private:
     std::size_t at_ = 0;
 };
 
-const char* readBody(Reader& in, Model& model) {
+// The file read piece by piece through one small buffer that is kept for the
+// next load: a load then touches no fresh memory for the file's bytes, whose
+// page faults would cost more than the reading itself. has() answers from the
+// file's size; a file that shrinks while it is read is found cutShort().
+class FileInput {
+public:
+    FileInput(int descriptor, std::size_t size, std::vector<std::uint8_t>& buffer)
+        : descriptor_(descriptor), size_(size), buffer_(buffer) {}
+
+    bool has(std::size_t bytes) const { return bytes <= size_ - at_; }
+    // The next `bytes` bytes, valid until the next take().
+    const std::uint8_t* take(std::size_t bytes) {
+        if (bytes > end_ - begin_) refill(bytes);
+        const std::uint8_t* here = buffer_.data() + begin_;
+        begin_ += bytes;
+        at_ += bytes;
+        return here;
+    }
+    void skip(std::size_t bytes) {
+        const std::size_t buffered = std::min(bytes, end_ - begin_);
+        begin_ += buffered;
+        at_ += bytes;
+        if (bytes > buffered && ::lseek(descriptor_, static_cast<off_t>(at_), SEEK_SET) < 0)
+            cutShort_ = true;
+    }
+    std::uint16_t takeCount() { return readValue<std::uint16_t>(take(2)); }
+    bool cutShort() const { return cutShort_; }
+
+private:
+    void refill(std::size_t bytes) {
+        const std::size_t kept = end_ - begin_;
+        std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+        if (buffer_.size() < bytes) buffer_.resize(bytes);
+        begin_ = 0;
+        end_ = kept;
+        while (end_ < bytes) {
+            const ssize_t got = ::read(descriptor_, buffer_.data() + end_, buffer_.size() - end_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                cutShort_ = true;
+                std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(end_),
+                          buffer_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+                end_ = bytes;
+                return;
+            }
+            end_ += static_cast<std::size_t>(got);
+        }
+    }
+
+    int descriptor_;
+    std::size_t size_;
+    std::vector<std::uint8_t>& buffer_;
+    std::size_t begin_ = 0, end_ = 0;  // the buffered bytes not yet taken
+    std::size_t at_ = 0;               // the file position of begin_
+    bool cutShort_ = false;
+};
+
+// What the second walk over the joints needs of each record.
+struct JointRecord {
+    std::string name;
+    std::string parentName;
+    float angles[3];
+    float translation[3];
+};
+
+template <typename Input>
+const char* readBody(Input& in, Model& model) {
     // Vertices.
     if (!in.has(2)) return kTooShort;
     const int vertexCount = in.takeCount();
@@ -132,7 +196,7 @@ const char* readBody(Reader& in, Model& model) {
     model.groups = std::make_unique<ModelGroup[]>(static_cast<std::size_t>(groupCount));
     for (int i = 0; i < groupCount; ++i) {
         if (!in.has(1 + kGroupNameSize + 2)) return kTooShort;
-        in.take(1 + kGroupNameSize);
+        in.skip(1 + kGroupNameSize);
         const int count = in.takeCount();
         if (!in.has(2 * static_cast<std::size_t>(count) + 1)) return kTooShort;
         ModelGroup& group = model.groups[i];
@@ -171,7 +235,7 @@ const char* readBody(Reader& in, Model& model) {
 
     // Joints: first the count, then every record's name, then each joint.
     if (!in.has(kAnimationHeaderSize + 2)) return kTooShort;
-    in.take(kAnimationHeaderSize);
+    in.skip(kAnimationHeaderSize);
     const int jointCount = in.takeCount();
     for (int i = 0; i < vertexCount; ++i) {
         const int joint = model.vertices[i].jointIndex;
@@ -183,27 +247,28 @@ const char* readBody(Reader& in, Model& model) {
     model.jointCount = jointCount;
     model.joints = std::make_unique<ModelJoint[]>(static_cast<std::size_t>(jointCount));
 
-    std::vector<const std::uint8_t*> records(static_cast<std::size_t>(jointCount));
-    std::vector<std::string_view> names(static_cast<std::size_t>(jointCount));
-    for (int i = 0; i < jointCount; ++i) {
+    std::vector<JointRecord> records(static_cast<std::size_t>(jointCount));
+    for (JointRecord& joint : records) {
         if (!in.has(kJointFixedSize)) return kTooShort;
         const std::uint8_t* record = in.take(kJointFixedSize);
+        joint.name = fieldText(record + 1, kJointNameSize);
+        joint.parentName = fieldText(record + 33, kJointNameSize);
+        readFloats(record + 65, joint.angles, 3);
+        readFloats(record + 77, joint.translation, 3);
         const std::size_t keys = std::size_t{readValue<std::uint16_t>(record + 89)} +
                                  readValue<std::uint16_t>(record + 91);
         if (!in.has(kKeySize * keys)) return kTooShort;
-        in.take(kKeySize * keys);
-        records[static_cast<std::size_t>(i)] = record;
-        names[static_cast<std::size_t>(i)] = fieldText(record + 1, kJointNameSize);
+        in.skip(kKeySize * keys);
     }
+    if (in.cutShort()) return kTooShort;
 
     for (int i = 0; i < jointCount; ++i) {
-        const std::uint8_t* record = records[static_cast<std::size_t>(i)];
-        const std::string_view parentName = fieldText(record + 33, kJointNameSize);
+        const JointRecord& record = records[static_cast<std::size_t>(i)];
         int parent = -1;
-        if (!parentName.empty()) {
+        if (!record.parentName.empty()) {
             for (int candidate = 0; candidate < jointCount; ++candidate) {
-                if (equalIgnoringAsciiCase(names[static_cast<std::size_t>(candidate)],
-                                           parentName)) {
+                if (equalIgnoringAsciiCase(records[static_cast<std::size_t>(candidate)].name,
+                                           record.parentName)) {
                     parent = candidate;
                     break;
                 }
@@ -211,22 +276,21 @@ const char* readBody(Reader& in, Model& model) {
             if (parent == -1) return kNoParent;
         }
         ModelJoint& joint = model.joints[i];
-        readFloats(record + 65, joint.angles, 3);
-        readFloats(record + 77, joint.translation, 3);
+        std::copy_n(record.angles, 3, joint.angles);
+        std::copy_n(record.translation, 3, joint.translation);
         joint.parent = parent;
     }
     return nullptr;
 }
 
-}  // namespace
-
-const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
-    if (size < 10 || std::memcmp(data, "MS3D000000", 10) != 0) return kNotMs3d;
+template <typename Input>
+const char* readModel(Input& in, std::size_t size, Model& model) {
+    if (size < 10) return kNotMs3d;
+    const std::uint8_t* header = in.take(std::min(size, kHeaderSize));
+    if (std::memcmp(header, "MS3D000000", 10) != 0) return kNotMs3d;
     if (size < kHeaderSize) return kTooShort;
-    if (readValue<std::int32_t>(data + 10) < 3) return kOldVersion;
+    if (readValue<std::int32_t>(header + 10) < 3) return kOldVersion;
 
-    Reader in(data, size);
-    in.take(kHeaderSize);
     const char* failure = readBody(in, model);
     if (failure == kNoParent) return failure;  // keeps what was read, in its file pose
     if (failure) {
@@ -239,22 +303,24 @@ const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
     return nullptr;
 }
 
+}  // namespace
+
+const char* read(const std::uint8_t* data, std::size_t size, Model& model) {
+    if (!data) size = 0;
+    MemoryInput in(data, size);
+    return readModel(in, size, model);
+}
+
 const char* loadFile(const char* path, Model& model) {
-    if (!path) return kCannotOpen;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    // A folder opens as a stream too, but has no bytes to read.
-    std::error_code ignored;
-    if (!file || std::filesystem::is_directory(path, ignored)) return kCannotOpen;
-    file.seekg(0, std::ios::end);
-    const std::streamoff end = file.tellg();
-    file.seekg(0, std::ios::beg);
-    const std::size_t size = end > 0 ? static_cast<std::size_t>(end) : 0;
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    file.read(reinterpret_cast<char*>(buffer.get()), static_cast<std::streamsize>(size));
-    // A file that shrank since its size was taken is read as far as it goes.
-    const std::size_t got = file ? size : static_cast<std::size_t>(file.gcount());
-    file.close();
-    return read(buffer.get(), got, model);
+    std::size_t size = 0;
+    const int descriptor = openRegularFile(path, size);
+    if (descriptor < 0) return kCannotOpen;
+    // Kept from load to load; a few pages, grown only for a group of many triangles.
+    thread_local std::vector<std::uint8_t> buffer(kFileBufferSize);
+    FileInput in(descriptor, size, buffer);
+    const char* failure = readModel(in, size, model);
+    ::close(descriptor);
+    return failure;
 }
 
 }  // namespace ms3d

@@ -24,8 +24,9 @@ inline constexpr char kBadIndex[] = "The model file has an index outside its tab
 /// what was read before it, in its file pose.
 const char* read(const std::uint8_t* data, std::size_t size, Model& model);
 
-/// Reads the file at `path` with one read into one buffer and then as read()
-/// does; nullptr on success, else the failure text. Reports nothing.
+/// Reads the file at `path` as read() does, piece by piece through a small
+/// buffer kept for the next load; nullptr on success, else the failure text.
+/// Anything but a regular file cannot be opened. Reports nothing.
 const char* loadFile(const char* path, Model& model);
 
 }  // namespace ms3d

@@ -2,27 +2,14 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <vector>
-
+#include "model/ascii_case.h"
 #include "model/bmp_reader.h"
+#include "model/file_bytes.h"
 #include "model/model.h"
+#include "model/texture_file.h"
 #include "platform/platform.h"
 
 namespace {
-
-bool equalIgnoringAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a);
-        unsigned char y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
 
 void deleteTexture(std::uint32_t& name) {
     if (platform::glContextCurrent()) {
@@ -32,27 +19,14 @@ void deleteTexture(std::uint32_t& name) {
     name = 0;
 }
 
-}  // namespace
-
-std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
-    if (!path) return nullptr;
-    std::string reason;
-    std::unique_ptr<RgbImage> image;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    std::error_code ignored;
-    if (!file || std::filesystem::is_directory(path, ignored)) {
-        reason = "the file cannot be opened";
-    } else {
-        file.seekg(0, std::ios::end);
-        const std::streamoff end = file.tellg();
-        file.seekg(0, std::ios::beg);
-        std::vector<std::uint8_t> bytes(end > 0 ? static_cast<std::size_t>(end) : 0);
-        file.read(reinterpret_cast<char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(file.gcount()));
-        image = bmp::decode(bytes.data(), bytes.size(), &reason);
+// The picture in a file's bytes, or nullptr after the "Error" box.
+std::unique_ptr<RgbImage> decodeReporting(const char* path, const FileBytes& file,
+                                          std::string* failure) {
+    std::string reason = "the file cannot be opened";
+    if (file.opened()) {
+        std::unique_ptr<RgbImage> image = bmp::decode(file.data(), file.size(), &reason);
+        if (image) return image;
     }
-    if (image) return image;
     const std::string message =
         std::string("Couldn't read the picture ") + path + ": " + reason + ".";
     platform::showMessage("Error", message.c_str(), platform::MessageIcon::Error);
@@ -60,18 +34,26 @@ std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
     return nullptr;
 }
 
+}  // namespace
+
+std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
+    if (!path) return nullptr;
+    return decodeReporting(path, FileBytes(path), failure);
+}
+
 std::unique_ptr<RgbImage> loadBmp(const char* path) {
     if (!path) return nullptr;
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return nullptr;
-    std::fclose(file);
-    return readBmp(path);
+    // A missing or unreadable file, or one that is no regular file, is silent.
+    const FileBytes file(path);
+    if (!file.opened()) return nullptr;
+    return decodeReporting(path, file, nullptr);
 }
 
 std::uint32_t loadTexture(const char* name) {
     // Without a context no texture can be made: the file is not even read.
     if (!name || !platform::glContextCurrent()) return 0;
-    const std::string path = std::string("data/") + name;
+    const std::string path = findTextureFile(name);
+    if (path.empty()) return 0;  // missing: silent, like a missing file
     const std::unique_ptr<RgbImage> image = loadBmp(path.c_str());
     if (!image || !image->data) return 0;
 
@@ -95,7 +77,7 @@ void Model::renameTexture(const char* oldName, const char* newName) {
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
         if (!material.textureFileName.empty() &&
-            equalIgnoringAsciiCase(material.textureFileName.c_str(), oldName)) {
+            equalIgnoringAsciiCase(material.textureFileName, oldName)) {
             material.textureFileName = newName;
         }
     }

@@ -9,11 +9,13 @@
 
 #include "model/rgb_image.h"
 
-/// The GL texture made from "data/<name>", or 0 when none could be made.
+/// The GL texture made from the file under data/ that `name` stands for
+/// (findTextureFile), or 0 when none could be made.
 std::uint32_t loadTexture(const char* name);
 
 /// The picture at `path`, or nullptr: silently for a missing or unreadable
-/// file, after the reader's own "Error" box for a file it refuses.
+/// file and for anything but a regular file (a FIFO is never waited on),
+/// after the reader's own "Error" box for a file it refuses.
 std::unique_ptr<RgbImage> loadBmp(const char* path);
 
 /// The BMP reader on a file: the picture, or nullptr after an "Error" box

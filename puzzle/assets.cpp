@@ -3,6 +3,9 @@
 // it, on the main thread that owns the GL context.
 #include "puzzle/assets.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -70,13 +73,14 @@ void scanPictures() {
     s.shownPicture = 0;
     s.pictureIndex = 0;
     for (auto& name : s.pictureNames) name.clear();
-    // Pictures are numbered from 00 without gaps: the first missing number ends the list.
+    // Pictures are numbered from 00 without gaps: the first missing number ends
+    // the list. A FIFO, a device or a folder of that name counts as missing.
     for (int n = 0; n < kMaxPictures; ++n) {
         char path[32];
         std::snprintf(path, sizeof path, "data/Game%02d.bmp", n);
-        std::FILE* file = std::fopen(path, "rb");
-        if (file == nullptr) break;
-        std::fclose(file);
+        struct stat status {};
+        if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode) || ::access(path, R_OK) != 0)
+            break;
         char name[32];
         std::snprintf(name, sizeof name, "Game%02d.bmp", n);
         s.pictureNames[n] = name;

@@ -3,6 +3,7 @@
 // without a read outside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -157,6 +158,116 @@ std::vector<std::uint8_t> referencePixels(const std::filesystem::path& path, int
 std::filesystem::path bmpSuite() {
     const auto data = testing_files::testData();
     return data.empty() ? data : data / "bmp/bmpsuite";
+}
+
+// A run-length picture, 4 or 8 bits, with a palette whose entries all differ,
+// around the given run-length data.
+std::vector<std::uint8_t> runLengthBmp(int width, int height, int bits,
+                                       const std::vector<std::uint8_t>& runs) {
+    std::vector<std::uint8_t> out;
+    auto u16 = [&](unsigned v) {
+        out.push_back(static_cast<std::uint8_t>(v)),
+            out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const std::uint32_t entries = 1u << bits;
+    const std::uint32_t offset = 14 + 40 + 4 * entries;
+    out.push_back('B'), out.push_back('M');
+    u32(offset + static_cast<std::uint32_t>(runs.size())), u32(0), u32(offset);
+    u32(40), u32(static_cast<std::uint32_t>(width)), u32(static_cast<std::uint32_t>(height));
+    u16(1), u16(static_cast<unsigned>(bits)), u32(bits == 4 ? 2 : 1);
+    u32(static_cast<std::uint32_t>(runs.size())), u32(2835), u32(2835), u32(entries), u32(0);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        out.push_back(static_cast<std::uint8_t>(i * 37)),
+            out.push_back(static_cast<std::uint8_t>(i * 11));
+        out.push_back(static_cast<std::uint8_t>(255 - i)), out.push_back(0);
+    }
+    out.insert(out.end(), runs.begin(), runs.end());
+    return out;
+}
+
+// Run-length data of `height` rows, each made by `row` (its row number given),
+// each ended by an end of line, then the end of the picture.
+template <typename Row>
+std::vector<std::uint8_t> rows(int height, Row row) {
+    std::vector<std::uint8_t> runs;
+    for (int y = 0; y < height; ++y) {
+        row(runs, y);
+        runs.push_back(0), runs.push_back(0);
+    }
+    runs.push_back(0), runs.push_back(1);
+    return runs;
+}
+
+// Encoded runs of `count` pixels in all, at most 254 each (even, so that RLE4's
+// two colours keep alternating from one run to the next).
+void encodedRuns(std::vector<std::uint8_t>& runs, int count, std::uint8_t value) {
+    for (; count > 0; count -= 254) {
+        runs.push_back(static_cast<std::uint8_t>(std::min(count, 254)));
+        runs.push_back(value);
+    }
+}
+
+TEST(BmpReader, RunsPastTheirRowsEndAreCutThere) {
+    if (std::system("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    struct Case {
+        const char* what;
+        int width, height, bits;
+        std::vector<std::uint8_t> runs;
+    };
+    const Case cases[] = {
+        // What real RLE4 encoders write for an odd width: 302 pixels a row.
+        {"RLE4, 301 wide, runs of 302", 301, 3, 4,
+         rows(3,
+              [](auto& runs, int y) {
+                  encodedRuns(runs, 302, static_cast<std::uint8_t>((y % 16) << 4 | (y + 5) % 16));
+              })},
+        {"RLE8, 301 wide, runs of 302", 301, 3, 8,
+         rows(3, [](auto& runs,
+                    int y) { encodedRuns(runs, 302, static_cast<std::uint8_t>(40 + y)); })},
+        {"RLE8, a literal run passing the row's end", 5, 2, 8,
+         rows(2,
+              [](auto& runs, int y) {
+                  encodedRuns(runs, 3, static_cast<std::uint8_t>(y));
+                  runs.insert(runs.end(), {0, 3, 7, 8, 9, 0});  // 3 literal pixels from x = 3
+              })},
+        {"RLE4, a literal run passing the row's end", 3, 2, 4,
+         rows(2,
+              [](auto& runs, int y) {
+                  runs.insert(runs.end(), {0, 4, static_cast<std::uint8_t>(0x12 + y), 0x34});
+              })},
+    };
+    testing_files::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> bytes = runLengthBmp(c.width, c.height, c.bits, c.runs);
+        const std::string path = folder.write("rle.bmp", bytes);
+        std::string failure;
+        const auto image = decode(bytes, &failure);
+        ASSERT_NE(image, nullptr) << failure;
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(pixels(*image), referencePixels(path, c.width, c.height));
+    }
+}
+
+TEST(BmpReader, RunLengthDataAboveTheLastRowIsRefused) {
+    struct Case {
+        const char* what;
+        int bits;
+        std::vector<std::uint8_t> runs;
+    };
+    const Case cases[] = {
+        {"RLE8, an encoded run after the last row", 8, {2, 1, 0, 0, 2, 1, 0, 0, 1, 5, 0, 1}},
+        {"RLE4, a literal run after the last row", 4, {0, 0, 0, 0, 0, 3, 0x12, 0x30, 0, 1}},
+        {"RLE8, a move up past the top", 8, {0, 2, 0, 3, 1, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string failure;
+        EXPECT_EQ(decode(runLengthBmp(2, 2, c.bits, c.runs), &failure), nullptr);
+        EXPECT_EQ(failure, "its run-length data runs outside the picture");
+    }
 }
 
 TEST(BmpSuite, GoodFilesMatchImageMagick) {

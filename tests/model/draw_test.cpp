@@ -1,6 +1,7 @@
 // Drawing models and managing their textures in a real GL context, and the
 // same calls made before any context exists.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/texture.h"
+#include "model/texture_file.h"
 #include "ms3d_fixtures.h"
 #include "test_files.h"
 
@@ -233,6 +235,74 @@ TEST_F(ModelDrawingInContext, SkinnedModelDrawsInItsFilePose) {
     model.draw();
     expectColour(context_.pixel(16, 16), {255, 255, 0});  // inside the quad's corner (0..0.5)
     expectColour(context_.pixel(48, 48), {0, 0, 0});      // outside it
+}
+
+// A model made on the original platform names its texture with backslashes
+// and in its own letter case; on disk the file is data/textures/wood.bmp.
+TEST_F(ModelDrawingInContext, TextureNamedOnTheOriginalPlatformLoads) {
+    folder_.write("data/textures/wood.bmp", plainBmp(4, 4, {0, 0, 255}));
+    MS3DModel model;
+    makeQuad(model, "Textures\\Wood.BMP", "");
+    EXPECT_EQ(model.materials[0].textureFileName, "Textures\\Wood.BMP");  // kept as stored
+    model.reloadTextures();
+    ASSERT_NE(model.materials[0].texture, 0u);
+    EXPECT_TRUE(glIsTexture(model.materials[0].texture));
+    model.draw();
+    expectColour(context_.pixel(32, 32), {0, 0, 255});
+}
+
+TEST_F(ModelDrawingInContext, NamesThatWouldLeaveTheDataFolderOpenNothing) {
+    // A picture beside data/ and one at an absolute path: neither may be reached.
+    folder_.write("secret.bmp", plainBmp(4, 4, {255, 0, 0}));
+    folder_.write("data/textures/wood.bmp", plainBmp(4, 4, {0, 0, 255}));
+    const std::string absolute = (folder_.path() / "secret.bmp").string();
+    for (const std::string& name : std::vector<std::string>{
+             "..\\secret.bmp", "textures\\..\\..\\secret.bmp", "textures/../../secret.bmp",
+             "../secret.bmp", absolute, "/etc/hostname"}) {
+        SCOPED_TRACE(name);
+        MS3DModel model;
+        makeQuad(model, name.c_str(), "");
+        model.reloadTextures();
+        EXPECT_EQ(model.materials[0].texture, 0u);
+        EXPECT_EQ(loadTexture(name.c_str()), 0u);
+    }
+}
+
+TEST_F(ModelDrawing, TextureFilesAreFoundAsTheOriginalPlatformWouldFindThem) {
+    folder_.write("secret.bmp", plainBmp(1, 1, {1, 2, 3}));
+    folder_.write("data/Textures/Wood.bmp", plainBmp(1, 1, {1, 2, 3}));
+    folder_.write("data/textures/wood.bmp", plainBmp(1, 1, {1, 2, 3}));
+    folder_.write("data/Sub/Inner/Leaf.BMP", plainBmp(1, 1, {1, 2, 3}));
+    folder_.write("data/dir.bmp/keep", {});
+    ASSERT_EQ(::mkfifo("data/pipe.bmp", 0600), 0);
+    struct Case {
+        const char* name;
+        const char* file;  // "" for none
+    };
+    const Case cases[] = {
+        {"red.bmp", "data/red.bmp"},
+        {"RED.BMP", "data/red.bmp"},
+        {".\\red.bmp", "data/red.bmp"},
+        {"Textures\\Wood.BMP", "data/Textures/Wood.bmp"},
+        {"textures/wood.bmp", "data/textures/wood.bmp"},  // as it stands
+        // Two entries that differ only in case: the first in byte order.
+        {"TEXTURES\\WOOD.bmp", "data/Textures/Wood.bmp"},
+        {"sub\\inner\\leaf.bmp", "data/Sub/Inner/Leaf.BMP"},
+        {"sub//inner\\.\\leaf.bmp", "data/Sub/Inner/Leaf.BMP"},
+        {"/red.bmp", "data//red.bmp"},  // under data/ like any other name
+        {"missing.bmp", ""},
+        {"textures\\missing.bmp", ""},
+        {"", ""},
+        {"dir.bmp", ""},   // a folder
+        {"pipe.bmp", ""},  // a FIFO: never opened, never waited on
+        {"..\\secret.bmp", ""},
+        {"sub\\..\\..\\secret.bmp", ""},
+        {"textures/../red.bmp", ""},  // ".." even where it would stay inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findTextureFile(c.name), c.file);
+    }
 }
 
 TEST_F(ModelDrawing, WithoutAContextTexturesAreNamesOnly) {

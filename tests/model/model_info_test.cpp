@@ -1,6 +1,7 @@
 // The model-info tool as its users run it: JSON on standard output, the
 // readers' messages on standard error, and its exit codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -21,10 +22,12 @@ struct ToolRun {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Runs model-info in `folder`, where it looks for the textures' files.
 ToolRun run(const std::string& arguments, const testing_files::TemporaryFolder& folder) {
     const std::string errorsFile = (folder.path() / "stderr.txt").string();
     const testing_files::CommandRun command = testing_files::runCommand(
-        std::string(MODEL_INFO) + " " + arguments + " 2>" + quoted(errorsFile));
+        "cd " + quoted(folder.path().string()) + " && " + std::string(MODEL_INFO) + " " +
+        arguments + " 2>" + quoted(errorsFile));
     ToolRun result{command.exitCode, command.out, {}};
     const auto errors = testing_files::readFile(errorsFile);
     result.errors.assign(errors.begin(), errors.end());
@@ -56,6 +59,7 @@ assert len(d["materials"]) == c["materials"] and len(d["groups"]) == c["groups"]
 for m in d["materials"]:
     for k in ("ambient", "diffuse", "specular", "emissive"): assert len(m[k]) == 4
     assert isinstance(m["shininess"], (int, float)) and isinstance(m["texture"], str) and isinstance(m["alphaMap"], str)
+    for k in ("textureFile", "alphaMapFile"): assert m[k] is None or m[k].startswith("data/"), m[k]
 for g in d["groups"]: assert set(g) == {"material", "triangles"}
 for j in d["joints"]: assert set(j) == {"parent"}
 if "corners" in d:
@@ -159,6 +163,64 @@ TEST(ModelInfo, PicturesAndTheirDecodedRows) {
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(shapeProblem(bad.out, folder, true), "") << bad.out;
     EXPECT_NE(bad.errors.find("Couldn't read the picture"), std::string::npos) << bad.errors;
+}
+
+TEST(ModelInfo, NamesTheFileTheGameWouldOpenForEachTexture) {
+    testing_files::TemporaryFolder folder;
+    folder.write("data/textures/wood.bmp", testing_bmp::write(2, 2, testing_bmp::pattern(2, 2)));
+    testing_ms3d::File file = testing_ms3d::quad();
+    testing_ms3d::Material found, missing;
+    found.texture = "Textures\\Wood.BMP";
+    found.alphaMap = "textures\\wood.bmp";
+    missing.texture = "Textures\\Oak.BMP";
+    file.materials = {found, missing};
+    file.groups[0].material = 0;
+    const std::string path = folder.write("models/wood.ms3d", file.bytes());
+
+    const ToolRun result = run(quoted(path), folder);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(shapeProblem(result.out, folder, false), "") << result.out;
+    for (const char* expected :
+         {"\"texture\": \"Textures\\\\Wood.BMP\", \"textureFile\": \"data/textures/wood.bmp\"",
+          "\"alphaMap\": \"textures\\\\wood.bmp\", \"alphaMapFile\": \"data/textures/wood.bmp\"",
+          "\"texture\": \"Textures\\\\Oak.BMP\", \"textureFile\": null",
+          "\"alphaMap\": \"\", \"alphaMapFile\": null"}) {
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+    }
+}
+
+// Pictures are told from models by their first bytes, whatever their names end in.
+TEST(ModelInfo, TellsPicturesFromModelsByTheirFirstBytes) {
+    testing_files::TemporaryFolder folder;
+    const std::vector<std::uint8_t> rgb = testing_bmp::pattern(3, 2);
+    const std::vector<std::uint8_t> model = testing_ms3d::quad().bytes();
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* inOutput;
+    };
+    const Case cases[] = {
+        {"picture.rle", testing_bmp::write(3, 2, rgb), "\"width\": 3, \"height\": 2"},
+        {"bare", testing_bmp::write(3, 2, rgb, {.fileHeader = false}), "\"width\": 3"},
+        {"bare-core.dat", testing_bmp::write(3, 2, rgb, {.fileHeader = false, .coreHeader = true}),
+         "\"width\": 3"},
+        {"model.bmp", model, "\"counts\": {\"vertices\": 4"},
+        {"model", model, "\"counts\": {\"vertices\": 4"},
+        {"other.rle", {'x', 'y', 'z'}, "\"error\": \"Not an MS3D file.\""},
+        {"other.bmp", {'x', 'y', 'z'}, "\"error\": \"the file ends inside its header\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun result = run(quoted(folder.write(c.name, c.bytes)), folder);
+        EXPECT_NE(result.out.find(c.inOutput), std::string::npos) << result.out;
+    }
+    // A FIFO is judged by its name and refused at once, never waited on.
+    const std::string fifo = (folder.path() / "pipe.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun result = run(quoted(fifo), folder);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.out.find("\"error\": \"the file cannot be opened\""), std::string::npos)
+        << result.out;
 }
 
 TEST(ModelInfo, RealFilesGiveWellFormedJson) {

@@ -2,6 +2,7 @@
 // the test's own; and the render's new-puzzle hand-shake without a window.
 #include "puzzle/assets.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -75,6 +76,26 @@ TEST_F(AssetsTest, ScanStopsAtTheFirstMissingNumber) {
             EXPECT_EQ(gameState.pictureNames[n], n < c.expectCount ? name : "") << n;
         }
     }
+}
+
+// A FIFO, a device or a folder in a picture's place is a missing picture,
+// found without waiting on it.
+TEST_F(AssetsTest, ScanTakesWhatIsNoRegularFileAsMissing) {
+    makePictures({0, 1});
+    ASSERT_EQ(::mkfifo("data/Game02.bmp", 0600), 0);
+    makePictures({3});
+    scanPictures();
+    EXPECT_EQ(gameState.pictureCount, 2);
+
+    fs::remove("data/Game02.bmp");
+    fs::create_directory("data/Game02.bmp");
+    scanPictures();
+    EXPECT_EQ(gameState.pictureCount, 2);
+
+    fs::remove("data/Game02.bmp");
+    fs::create_symlink("/dev/zero", "data/Game02.bmp");
+    scanPictures();
+    EXPECT_EQ(gameState.pictureCount, 2);
 }
 
 TEST_F(AssetsTest, EachNewPuzzleShowsTheNextPictureAndWraps) {

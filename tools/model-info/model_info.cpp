@@ -1,5 +1,7 @@
 // model-info: what the game's readers make of a model or picture file, as
 // JSON on standard output, for people who make models and pictures for the game.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "model/bmp_reader.h"
+#include "model/file_bytes.h"
 #include "model/model.h"
 #include "model/ms3d_reader.h"
 #include "model/report.h"
 #include "model/texture.h"
+#include "model/texture_file.h"
 
 namespace {
 
@@ -27,14 +32,17 @@ constexpr const char* kHelp =
     "Prints, as JSON, what the game makes of a model or a picture.\n"
     "\n"
     "For a model: whether it loaded and its failure text, the counts, every\n"
-    "material (colours, shininess, texture and alpha map names as stored),\n"
-    "every group (material index, triangle count) and every joint (parent).\n"
+    "material (colours, shininess, texture and alpha map names as stored, and\n"
+    "the file the game would open for each from the folder model-info runs in,\n"
+    "\"textureFile\" and \"alphaMapFile\": \"data/...\", or null when none is\n"
+    "found), every group (material index, triangle count) and every joint (parent).\n"
     "  --corners   also every triangle corner of every group as drawn:\n"
     "              [x, y, z, nx, ny, nz, s, t], the position after its joint's\n"
     "              final matrix and the normal scaled to length 1.\n"
     "\n"
-    "For a picture (a name ending in .bmp or .dib): its width and height, or\n"
-    "why the reader refuses it.\n"
+    "For a picture (a file beginning with \"BM\" or with a bare info header;\n"
+    "a file that cannot be read, by its name ending in .bmp or .dib): its\n"
+    "width and height, or why the reader refuses it.\n"
     "  --rgb OUT   also writes the decoded pixels to OUT: red, green, blue per\n"
     "              pixel, rows of 3 x width bytes, bottom row first.\n"
     "\n"
@@ -70,6 +78,16 @@ void printNumbers(const float* values, int count) {
         printNumber(values[i]);
     }
     std::putchar(']');
+}
+
+// The file the game would open for a texture name, or null.
+void printFileFor(const std::string& textureName) {
+    const std::string file = textureName.empty() ? std::string() : findTextureFile(textureName);
+    if (file.empty()) {
+        std::fputs("null", stdout);
+    } else {
+        printString(file.c_str());
+    }
 }
 
 void printHead(const char* path, bool loaded, const char* failure) {
@@ -140,8 +158,12 @@ int describeModel(const char* path, bool corners) {
         printNumber(material.shininess);
         std::fputs(", \"texture\": ", stdout);
         printString(material.textureFileName.c_str());
+        std::fputs(", \"textureFile\": ", stdout);
+        printFileFor(material.textureFileName);
         std::fputs(", \"alphaMap\": ", stdout);
         printString(material.alphaMapFileName.c_str());
+        std::fputs(", \"alphaMapFile\": ", stdout);
+        printFileFor(material.alphaMapFileName);
         std::putchar('}');
     }
     std::fputs(model.materialCount ? "\n ]" : "]", stdout);
@@ -188,6 +210,20 @@ bool isPictureName(std::string_view path) {
     return ending == ".bmp" || ending == ".dib";
 }
 
+// A picture is told from a model by its first bytes; only a file that cannot
+// be read is judged by its name.
+bool isPicture(const char* path) {
+    std::size_t size = 0;
+    const int descriptor = openRegularFile(path, size);
+    if (descriptor < 0) return isPictureName(path);
+    std::uint8_t head[10] = {};
+    const ssize_t got = ::read(descriptor, head, sizeof head);
+    ::close(descriptor);
+    const std::size_t length = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (length == sizeof head && std::memcmp(head, "MS3D000000", sizeof head) == 0) return false;
+    return bmp::looksLikeBmp(head, length) || isPictureName(path);
+}
+
 int usage(const char* problem) {
     std::fprintf(stderr, "model-info: %s\n\n%s", problem, kHelp);
     return kUsageError;
@@ -221,7 +257,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!path) return usage("give a file");
-    if (isPictureName(path)) {
+    if (isPicture(path)) {
         if (corners) return usage("--corners is for models");
         return describePicture(path, rgbPath);
     }

@@ -1,0 +1,75 @@
+#include "model/file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Mapping a file costs far more than reading it on some systems (here a
+// 330 KB model maps in about 700 us and reads in 60 us), so files of the
+// sizes the game's models and pictures have are read whole with one read.
+// Larger ones are mapped, so that a huge file costs only the pages looked at.
+constexpr std::size_t kReadAtMost = std::size_t{64} << 20;
+
+// Reads up to `size` bytes; fewer when the file shrank since its size was taken.
+std::size_t readWhole(int descriptor, std::uint8_t* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t now = ::read(descriptor, into + got, size - got);
+        if (now < 0 && errno == EINTR) continue;
+        if (now <= 0) break;
+        got += static_cast<std::size_t>(now);
+    }
+    return got;
+}
+
+}  // namespace
+
+int openRegularFile(const char* path, std::size_t& size) {
+    if (!path) return -1;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    size = static_cast<std::size_t>(status.st_size);
+    return descriptor;
+}
+
+FileBytes::FileBytes(const char* path) {
+    std::size_t size = 0;
+    const int descriptor = openRegularFile(path, size);
+    if (descriptor < 0) return;
+    if (size <= kReadAtMost) {
+        read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        size_ = readWhole(descriptor, read_.get(), size);
+        data_ = read_.get();
+        opened_ = true;
+    } else {
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapped != MAP_FAILED) {
+            data_ = static_cast<const std::uint8_t*>(mapped);
+            size_ = size;
+            mapped_ = true;
+            opened_ = true;
+        }
+    }
+    ::close(descriptor);  // the mapping keeps the file
+}
+
+FileBytes::~FileBytes() {
+    if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+bool isReadableFile(const char* path) {
+    struct stat status {};
+    return path && ::stat(path, &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(path, R_OK) == 0;
+}

@@ -1,0 +1,41 @@
+// A file's bytes in memory: read whole with one read when it has a size the
+// game's files have, else mapped read-only and private, so that only the
+// pages a reader looks at are loaded and a huge file costs little memory.
+// Only regular files are opened, and never waited on: a FIFO, a device or a
+// folder is treated as a file that cannot be opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class FileBytes {
+public:
+    /// Reads or maps the regular file at `path`; opened() tells whether that worked.
+    explicit FileBytes(const char* path);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    /// False for a missing or unreadable path, and for anything but a regular file.
+    bool opened() const { return opened_; }
+    /// The file's bytes; an empty file has none (data() may then be null).
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> read_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    bool opened_ = false;
+};
+
+/// Opens the regular file at `path` for reading, without waiting on it, and
+/// gives its size; -1 for a missing or unreadable path and for anything but a
+/// regular file. The caller closes the descriptor.
+int openRegularFile(const char* path, std::size_t& size);
+
+/// Whether `path` names a regular file that may be read (symbolic links
+/// followed); never blocks.
+bool isReadableFile(const char* path);
