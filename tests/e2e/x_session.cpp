@@ -201,15 +201,18 @@ std::optional<XWindowId> XServer::findWindow(const std::string& title,
         if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
             0) {
             for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+                // The name as stored, whatever its encoding (SDL's message
+                // boxes store theirs as UTF-8, which XFetchName does not return).
+                XTextProperty name{};
+                if (XGetWMName(display_, children[i], &name) != 0 && name.value != nullptr) {
+                    const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
                     XWindowAttributes attributes;
-                    if (title == name &&
+                    if (title == text &&
                         XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable) {
                         found = children[i];
                     }
-                    XFree(name);
+                    XFree(name.value);
                 }
             }
             if (children != nullptr) XFree(children);
@@ -274,6 +277,18 @@ void XServer::map(XWindowId window) const {
     XFlush(display_);
 }
 
+void XServer::focus(XWindowId window) const {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XFlush(display_);
+}
+
+XWindowId XServer::focusedWindow() const {
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus(display_, &focused, &revertTo);
+    return focused;
+}
+
 std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
                     int* status) {
     int output[2];
@@ -308,10 +323,12 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 }
 
 GameProcess::GameProcess(const std::filesystem::path& executable,
-                         const std::filesystem::path& folder, const std::string& displayName)
+                         const std::filesystem::path& folder, const std::string& displayName,
+                         bool messageBoxes)
     : errorsPath_(folder / "game-errors.txt") {
     auto overrides = displayOverrides(displayName);
-    overrides.push_back("QUILLMERE_NO_MESSAGE_BOXES=1");
+    overrides.push_back(messageBoxes ? "QUILLMERE_NO_MESSAGE_BOXES"
+                                     : "QUILLMERE_NO_MESSAGE_BOXES=1");
     overrides.push_back("SDL_AUDIODRIVER=dummy");
     pid_ = startChild({executable.string()}, environmentWith(overrides), folder.string(),
                       errorsPath_.string());

@@ -45,6 +45,7 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool running() const { return display_ != nullptr; }
+    pid_t pid() const { return pid_; }
     const std::string& name() const { return name_; }  // ":N"
     XDisplayHandle display() const { return display_; }
     const std::string& failure() const { return failure_; }
@@ -63,6 +64,10 @@ public:
     // What a window manager does to minimise and restore.
     void unmap(XWindowId window) const;
     void map(XWindowId window) const;
+    // What a window manager does to give a window the keyboard.
+    void focus(XWindowId window) const;
+    // The window that has the keyboard now.
+    XWindowId focusedWindow() const;
 
 private:
     void start(std::vector<std::string> command);
@@ -78,11 +83,12 @@ private:
 std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
                     int* status = nullptr);
 
-// The game, started in `folder` with the given X display (empty: none).
+// The game, started in `folder` with the given X display (empty: none). Its
+// messages go to standard error only, unless `messageBoxes` lets it show them.
 class GameProcess {
 public:
     GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
-                const std::string& displayName);
+                const std::string& displayName, bool messageBoxes = false);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;

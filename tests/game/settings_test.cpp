@@ -198,6 +198,8 @@ struct NotAFileCase {
     void (*make)(const std::filesystem::path& path);
 };
 
+void PrintTo(const NotAFileCase& c, std::ostream* out) { *out << c.name; }
+
 class NotARegularFile : public SettingsFile, public testing::WithParamInterface<NotAFileCase> {};
 
 TEST_P(NotARegularFile, ReadsAsMissingWithoutWaiting) {
