@@ -99,6 +99,7 @@ bool videoReady() {
 // made by another program (another client's warp) does not refresh, so on X
 // the server is asked. False when the position cannot be known.
 bool pointerPosition(int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(windowState.window, &info) == SDL_TRUE &&
@@ -112,6 +113,7 @@ bool pointerPosition(int& x, int& y) {
         return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
                              &windowY, &buttons) != False;
     }
+#endif
     SDL_GetGlobalMouseState(&x, &y);
     return true;
 }

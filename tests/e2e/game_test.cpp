@@ -98,23 +98,12 @@ TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) 
     EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
 }
 
-TEST_F(GameOnXvfb, HoldsThePointerWhereItWaits) {
-    prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
-    startGame();
-    const XWindowId window = gameWindow();
-    ASSERT_NE(window, 0u);
-    runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
-    EXPECT_TRUE(pointerReaches("X=320\nY=240\n", 2s))
-        << "the pointer stays where the player moved it: " << pointerLocation();
-    server_.requestClose(window);
-    expectEndsWith(0);
-}
-
-// Minimised, the game leaves the pointer to the desktop; shown again with
-// the keyboard, it holds it again. (Behind another window that has the
-// keyboard it lets go too, but on a bare X server SDL's own full-screen keeps
-// the keyboard with the game: only a window manager can take it away.)
-TEST_F(GameOnXvfb, MinimisedLeavesThePointerToTheDesktop) {
+// Shown with the keyboard, the game holds the pointer where it waits.
+// Minimised, it leaves the pointer to the desktop; shown again with the
+// keyboard, it holds it again. (Behind another window that has the keyboard
+// it lets go too, but on a bare X server SDL's own full-screen keeps the
+// keyboard with the game: only a window manager can take it away.)
+TEST_F(GameOnXvfb, HoldsThePointerOnlyWhileShownWithTheKeyboard) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
     startGame();
     const XWindowId window = gameWindow();
@@ -124,7 +113,9 @@ TEST_F(GameOnXvfb, MinimisedLeavesThePointerToTheDesktop) {
     while (server_.focusedWindow() != window && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(server_.focusedWindow(), window) << "the game's window never had the keyboard";
-    ASSERT_TRUE(pointerReaches("X=320\nY=240\n", 2s)) << pointerLocation();
+    runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
+    ASSERT_TRUE(pointerReaches("X=320\nY=240\n", 2s))
+        << "the pointer stays where the player moved it: " << pointerLocation();
 
     server_.unmap(window);
     std::this_thread::sleep_for(1s);  // many passes of the game's loop
