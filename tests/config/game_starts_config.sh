@@ -13,6 +13,7 @@ key=$4
 expected=$5
 artefacts=$6
 settings=${7:-missing}
+[[ $settings == fifo ]] && key_case="$key-fifo" || key_case=$key
 mkdir -p "$artefacts"
 
 # The build paints the pictures; without them the game ends before it reads its settings.
@@ -44,7 +45,6 @@ game_pid=$!
 
 dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^ZEKConfig$' | head -n1) ||
     fail "the game did not start config"
-[[ $settings == fifo ]] && key_case="$key-fifo" || key_case=$key
 # The game has no window while it waits for the dialog.
 if xdotool search --name '^Quillmere$' >/dev/null 2>&1; then
     fail "the game opened its window before config ended"

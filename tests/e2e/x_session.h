@@ -45,7 +45,6 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     bool running() const { return display_ != nullptr; }
-    pid_t pid() const { return pid_; }
     const std::string& name() const { return name_; }  // ":N"
     XDisplayHandle display() const { return display_; }
     const std::string& failure() const { return failure_; }
@@ -93,7 +92,6 @@ public:
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
     bool started() const { return pid_ > 0; }
     // The exit code once the game ended within `timeout`; -1 when killed by a
     // signal; nothing when it still runs.
