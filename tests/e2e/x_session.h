@@ -92,6 +92,7 @@ public:
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
+    pid_t pid() const { return pid_; }
     bool started() const { return pid_ > 0; }
     // The exit code once the game ended within `timeout`; -1 when killed by a
     // signal; nothing when it still runs.
