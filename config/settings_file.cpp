@@ -1,7 +1,13 @@
 #include "config/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 
 namespace config {
 namespace {
@@ -21,15 +27,43 @@ void appendLittleEndian32(QByteArray& out, std::int32_t value) {
     }
 }
 
+// Up to kSettingsFileSize bytes of `path` when it is a regular file. Opened
+// without waiting: a FIFO or a device in the file's place would otherwise
+// hold the dialog before it ever shows.
+bool readRegularFile(const QString& path, QByteArray& bytes) {
+    const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return false;
+    }
+    bytes.resize(kSettingsFileSize);
+    qsizetype length = 0;
+    while (length < kSettingsFileSize) {
+        const ssize_t got =
+            read(file, bytes.data() + length, static_cast<std::size_t>(kSettingsFileSize - length));
+        if (got > 0) {
+            length += got;
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(file);
+    bytes.truncate(length);
+    return true;
+}
+
 }  // namespace
 
 bool readSettingsFile(const QString& path, SettingsValues& values) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only the first 13 bytes count; anything after them is ignored.
+    QByteArray bytes;
+    if (!readRegularFile(path, bytes)) {
         return false;
     }
-    // Only the first 13 bytes count; anything after them is ignored.
-    const QByteArray bytes = file.read(kSettingsFileSize);
     if (bytes.size() >= 1) {
         values.useSound = static_cast<unsigned char>(bytes[0]);
     }
@@ -56,6 +90,13 @@ QByteArray encodeSettings(const SettingsValues& values) {
 }
 
 bool writeSettingsFile(const QString& path, const SettingsValues& values) {
+    // Something that is not a regular file in the file's place (a FIFO, a
+    // device, a folder) is someone else's: it is neither written through nor
+    // replaced.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile()) {
+        return false;
+    }
     QSaveFile file(path);
     // Unbuffered, so a failing write is seen here: a buffered one fails only
     // in the flush at commit, which would then rename a short file over the old.

@@ -24,7 +24,8 @@ struct SettingsValues {
 
 /// Reads `path` over `values`: the sound byte, then each whole 4-byte field
 /// the file holds. Fields past the end of a short file keep what `values`
-/// held. Returns false, leaving `values` alone, when the file cannot be opened.
+/// held. Returns false, leaving `values` alone, when the file cannot be opened
+/// or is not a regular file (a FIFO, a device, a folder). Never waits.
 bool readSettingsFile(const QString& path, SettingsValues& values);
 
 /// The 13 bytes that stand for `values`: the low byte of useSound, then the
@@ -32,7 +33,9 @@ bool readSettingsFile(const QString& path, SettingsValues& values);
 QByteArray encodeSettings(const SettingsValues& values);
 
 /// Writes the 13 bytes to a temporary file beside `path` and renames it over
-/// `path`, so a failed write leaves the old file as it was. False on failure.
+/// `path`, so a failed write leaves the old file as it was. False on failure,
+/// and when something that is not a regular file lies at `path`: that is
+/// left as it is.
 bool writeSettingsFile(const QString& path, const SettingsValues& values);
 
 }  // namespace config

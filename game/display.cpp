@@ -2,8 +2,11 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <iterator>
 
 #include "game/shared_state.h"
@@ -31,11 +34,29 @@ DisplaySettings parseDisplaySettings(const std::uint8_t* bytes, std::size_t leng
 }
 
 bool readDisplaySettings(const char* path, DisplaySettings& settings) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    // Opened without waiting, and only a regular file counts: a FIFO, a device
+    // or a folder in the file's place is no settings file, and waiting on it
+    // would hold the game before its window for good.
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return false;
+    }
     std::uint8_t bytes[kSettingsFileSize] = {};
-    const std::size_t length = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
+    std::size_t length = 0;
+    while (length < sizeof bytes) {
+        const ssize_t got = read(file, bytes + length, sizeof bytes - length);
+        if (got > 0) {
+            length += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(file);
     settings = parseDisplaySettings(bytes, length);
     return true;
 }

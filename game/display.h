@@ -28,7 +28,9 @@ constexpr const char* kConfigProgram = "./config";
 // The settings held in the first `length` bytes of a settings file. A field
 // that the bytes do not hold whole keeps its default; bytes past 13 are ignored.
 DisplaySettings parseDisplaySettings(const std::uint8_t* bytes, std::size_t length);
-// Reads the settings file at `path`; false (and `settings` untouched) when it does not open.
+// Reads the settings file at `path`; false (and `settings` untouched) when it
+// does not open or is not a regular file (a FIFO, a device, a folder), which
+// the game treats as a missing file. Never waits.
 bool readDisplaySettings(const char* path, DisplaySettings& settings);
 // The mode the settings ask for, by the index tables; an unlisted index takes
 // the table's fallback. Refresh index 7 asks for no rate of its own (0).

@@ -27,7 +27,7 @@ enum class MessageType {
     SysKeyDown,  // F10, or any key while Alt is held; wParam: virtual-key code
     SysKeyUp,
     Activate,    // minimised: true while the window is minimised
-    Close,       // Alt+F4, the window manager's close, SIGTERM
+    Close,       // Alt+F4, the window manager's close, SIGTERM, SIGHUP, SIGQUIT
     Size,        // width, height: the new client size
     Quit,        // posted by postQuit; wParam: the exit code
 };
@@ -42,6 +42,7 @@ struct Message {
 
 // Takes the next message without waiting; false when none is waiting.
 // Also carries out a pending pointer-hold request (see requestPointerHold).
+// The quit signals SIGTERM, SIGINT, SIGHUP and SIGQUIT arrive as Close.
 bool peekMessage(Message& message);
 // Queues a Quit message carrying exitCode, as the window procedure does on Close.
 void postQuit(int exitCode);
@@ -75,7 +76,8 @@ void showMessage(const char* caption, const char* text, MessageIcon icon);
 // Main thread only.
 void setPointerPosition(int x, int y);
 // Any thread: asks the main thread to hold the pointer at (x, y); carried out
-// by the next peekMessage.
+// by the next peekMessage, and only while the game's window is shown and has
+// the keyboard focus. The pointer is moved only when it is not already there.
 void requestPointerHold(int x, int y);
 
 // --- Starting a program ----------------------------------------------------------

@@ -1,8 +1,11 @@
 // The platform services on SDL2: one full-screen window with a GL context,
 // the event pump turned into window messages, message boxes, the pointer and
 // starting a program. Everything here runs on the main thread, except
-// requestPointerHold, which only leaves a request for the main thread.
+// requestPointerHold, which only leaves a request for the main thread, and
+// the quit signals' handler, which only raises a flag for it.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -43,6 +46,31 @@ std::atomic<std::uint64_t> pointerHoldRequest{0};
 constexpr std::uint64_t kHoldPending = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCoordinateMask = (std::uint64_t{1} << 31) - 1;
 
+// Raised by SIGHUP or SIGQUIT; the next peekMessage turns it into a close.
+std::atomic<bool> quitSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onQuitSignal(int) { quitSignalled.store(true); }
+
+// The terminal closing (SIGHUP) and SIGQUIT end the game the way SIGTERM does
+// (SDL turns that into a quit): through the main loop, so that the game is
+// saved and the desktop's mode comes back. A signal the game was started
+// with ignored (nohup) stays ignored.
+void catchQuitSignals() {
+    static bool caught = false;
+    if (caught) return;
+    caught = true;
+    for (int number : {SIGHUP, SIGQUIT}) {
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction handler {};
+        handler.sa_handler = onQuitSignal;
+        sigemptyset(&handler.sa_mask);
+        handler.sa_flags = SA_RESTART;
+        sigaction(number, &handler, nullptr);
+    }
+}
+
 // True when a driver was asked for by name (SDL_VIDEODRIVER), as the tests do.
 bool videoDriverRequested(const char* driver) {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
@@ -52,6 +80,8 @@ bool videoDriverRequested(const char* driver) {
 bool videoReady() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // SDL has just taken SIGINT and SIGTERM; the other quit signals join them.
+    catchQuitSignals();
     // With no display SDL falls back on drivers that show nothing: a game
     // nobody can see or close. That counts as no display, unless asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -65,14 +95,46 @@ bool videoReady() {
     return true;
 }
 
+// Where the pointer really is now. SDL's own answer is a cache that a move
+// made by another program (another client's warp) does not refresh, so on X
+// the server is asked. False when the position cannot be known.
+bool pointerPosition(int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(windowState.window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        Window root = 0;
+        Window child = 0;
+        int windowX = 0;
+        int windowY = 0;
+        unsigned buttons = 0;
+        return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
+                             &windowY, &buttons) != False;
+    }
+#endif
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
 void carryOutPointerHold() {
     const std::uint64_t request = pointerHoldRequest.exchange(0);
-    if ((request & kHoldPending) == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if ((request & kHoldPending) == 0 || windowState.window == nullptr) return;
+    // Minimised, hidden or behind a window that has the keyboard, the game
+    // leaves the pointer to the desktop.
+    const std::uint32_t flags = SDL_GetWindowFlags(windowState.window);
+    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 ||
+        (flags & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        return;
+    }
     const int x = static_cast<int>((request >> 31) & kCoordinateMask);
     const int y = static_cast<int>(request & kCoordinateMask);
-    // Always warp: SDL's idea of the global pointer position can lag behind
-    // moves it has not yet heard of, and a stale "already there" would let
-    // the pointer wander. At most one warp per pass of the main loop.
+    // A warp costs the X server work on every pass of the loop: only when
+    // the pointer has really left its place.
+    int currentX = 0;
+    int currentY = 0;
+    if (pointerPosition(currentX, currentY) && currentX == x && currentY == y) return;
     SDL_WarpMouseGlobal(x, y);
 }
 
@@ -169,6 +231,11 @@ std::uint32_t pixelFormatFor(int colorBits) {
 
 bool peekMessage(Message& message) {
     carryOutPointerHold();
+    if (quitSignalled.exchange(false)) {
+        message = Message{};
+        message.type = MessageType::Close;
+        return true;
+    }
     {
         std::lock_guard lock(postedMutex);
         if (!postedMessages.empty()) {

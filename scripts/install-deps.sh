@@ -13,7 +13,7 @@ espeak-ng lame sox
 xvfb xdotool x11-utils x11-xserver-utils imagemagick
 xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev
 assimp-testmodels libassimp-dev libstb-dev
-python3 fonts-dejavu-core
+python3 fonts-dejavu-core xfonts-base
 "
 
 missing=""

@@ -2,7 +2,10 @@
 // leaves in "ZEK.cfg". Each case runs in a fresh temporary working folder.
 #include "config/config_dialog.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -15,7 +18,10 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 using config::ConfigDialog;
 
@@ -131,7 +137,8 @@ private slots:
     void loadShowsFile_data();
     void loadShowsFile();
     void failedWriteKeepsOldFile();
-    void unwritablePathStillCloses();
+    void notARegularFile_data();
+    void notARegularFile();
     void keyboardReachesEveryGroup();
     void arrowKeysChooseWithinGroup();
     void controlsInTemplateOrder();
@@ -317,17 +324,57 @@ void ConfigDialogTest::failedWriteKeepsOldFile() {
     QCOMPARE(QDir::current().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{kFile});
 }
 
-// A folder in the settings file's place: the dialog shows the defaults, OK
-// closes it without a word, and the folder is left alone.
-void ConfigDialogTest::unwritablePathStillCloses() {
-    QVERIFY(QDir::current().mkdir(kFile));
-    ConfigDialog dialog;
-    QCOMPARE(dialog.values(), ConfigDialog::defaultPreset());
-    QVERIFY(showActive(dialog));
-    QTest::mouseClick(control(dialog, config::kIdOk), Qt::LeftButton);
-    QVERIFY(!dialog.isVisible());
-    QVERIFY(!dialog.lastWriteSucceeded());
-    QVERIFY(QFileInfo(kFile).isDir());
+// Something that is not a regular file in the settings file's place (a
+// folder, a FIFO nobody writes to, a device): the dialog opens at once with
+// the defaults, OK closes it as any failed write does, and the thing is left
+// as it was: never written through, never replaced.
+void ConfigDialogTest::notARegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("device") << "device";
+}
+
+void ConfigDialogTest::notARegularFile() {
+    QFETCH(QString, kind);
+    const QByteArray path = QFile::encodeName(QDir::current().filePath(kFile));
+    if (kind == "folder") QVERIFY(QDir::current().mkdir(kFile));
+    if (kind == "fifo") QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    if (kind == "device") QVERIFY(QFile::link("/dev/zero", kFile));
+    struct stat before {};
+    QCOMPARE(lstat(path.constData(), &before), 0);
+
+    // A dialog stuck opening a FIFO is freed after a while so the case fails
+    // instead of hanging: a writer lets the open return.
+    std::atomic<bool> done{false};
+    std::atomic<bool> freed{false};
+    std::thread watchdog([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done || kind != "fifo") return;
+        freed = true;
+        const int writer = open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    });
+    {
+        ConfigDialog dialog;
+        done = true;
+        watchdog.join();
+        QVERIFY2(!freed, "the dialog waited on the FIFO");
+        QCOMPARE(dialog.values(), ConfigDialog::defaultPreset());
+        QVERIFY(showActive(dialog));
+        QTest::mouseClick(control(dialog, config::kIdOk), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.lastWriteSucceeded());
+    }
+    struct stat after {};
+    QCOMPARE(lstat(path.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{kFile});
 }
 
 // Tab stops in template order; each radio group is one stop, at its chosen button.

@@ -2,7 +2,9 @@
 # End to end (run inside with_xvfb.sh): the real game in a folder without
 # ZEK.cfg starts the real settings program beside it and waits; a key press in
 # the dialog ends it, and the game then opens its window with those settings.
-# Usage: game_starts_config.sh <game> <config> <data folder> <key> <expected ZEK.cfg bytes|none> <artefact folder>
+# With "fifo" as the last argument ZEK.cfg is a FIFO nobody writes to: neither
+# program may wait on it, config leaves it alone and the game takes the defaults.
+# Usage: game_starts_config.sh <game> <config> <data folder> <key> <expected ZEK.cfg bytes|none|fifo> <artefact folder> [fifo]
 set -euo pipefail
 game=$(realpath "$1")
 program=$(realpath "$2")
@@ -10,6 +12,8 @@ data=$(realpath "$3")
 key=$4
 expected=$5
 artefacts=$6
+settings=${7:-missing}
+[[ $settings == fifo ]] && key_case="$key-fifo" || key_case=$key
 mkdir -p "$artefacts"
 
 # The build paints the pictures; without them the game ends before it reads its settings.
@@ -34,6 +38,7 @@ fail() {
 cd "$work"
 ln -s "$program" config
 ln -s "$data" data
+[[ $settings == fifo ]] && mkfifo ZEK.cfg
 
 QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
@@ -52,7 +57,9 @@ window=$(timeout 5 xdotool search --sync --onlyvisible --name '^Quillmere$' | he
     fail "the game did not open its window after config ended"
 xdotool search --name '^ZEKConfig$' >/dev/null 2>&1 && fail "the dialog is still open"
 
-if [[ $expected == none ]]; then
+if [[ $expected == fifo ]]; then
+    [[ -p ZEK.cfg ]] || fail "ZEK.cfg is no longer the FIFO"
+elif [[ $expected == none ]]; then
     [[ ! -e ZEK.cfg ]] || fail "ZEK.cfg written: $(od -An -tx1 ZEK.cfg)"
 else
     [[ -f ZEK.cfg ]] || fail "no ZEK.cfg"
@@ -61,7 +68,7 @@ else
 fi
 
 sleep 0.5
-import -window root "$artefacts/game-after-config-$key.png" || true
+import -window root "$artefacts/game-after-config-$key_case.png" || true
 
 # Closing the game ends it at once with exit code 0.
 kill -TERM "$game_pid"

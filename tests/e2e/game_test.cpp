@@ -3,7 +3,9 @@
 // what the screen and the pointer show.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -36,6 +38,24 @@ protected:
         if (!window)
             ADD_FAILURE() << "no window titled Quillmere; the game said:\n" << game_->errors();
         return window.value_or(0);
+    }
+
+    // "X=320\nY=240\n": the first two lines of xdotool's report.
+    std::string pointerLocation() const {
+        const std::string report =
+            runTool({"xdotool", "getmouselocation", "--shell"}, server_.name());
+        const auto secondLine = report.find('\n', report.find('\n') + 1);
+        return secondLine == std::string::npos ? report : report.substr(0, secondLine + 1);
+    }
+
+    // True once the pointer is at `location` ("X=320\nY=240\n"), waiting up to `timeout`.
+    bool pointerReaches(const std::string& location, std::chrono::milliseconds timeout) const {
+        const auto giveUp = std::chrono::steady_clock::now() + timeout;
+        while (pointerLocation() != location) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
     }
 
     void expectEndsWith(int exitCode) {
@@ -78,20 +98,40 @@ TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) 
     EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
 }
 
-TEST_F(GameOnXvfb, HoldsThePointerWhereItWaits) {
+// Shown with the keyboard, the game holds the pointer where it waits.
+// Minimised, it leaves the pointer to the desktop; shown again with the
+// keyboard, it holds it again. (Behind another window that has the keyboard
+// it lets go too, but on a bare X server SDL's own full-screen keeps the
+// keyboard with the game: only a window manager can take it away.)
+TEST_F(GameOnXvfb, HoldsThePointerOnlyWhileShownWithTheKeyboard) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
     startGame();
     const XWindowId window = gameWindow();
     ASSERT_NE(window, 0u);
-    runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
-    std::string location;
-    const auto giveUp = std::chrono::steady_clock::now() + 2s;
-    do {
+    // The game takes the keyboard just after its window shows.
+    const auto giveUp = std::chrono::steady_clock::now() + 4s;
+    while (server_.focusedWindow() != window && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(20ms);
-        location =
-            runTool({"xdotool", "getmouselocation", "--shell"}, server_.name()).substr(0, 12);
-    } while (location != "X=320\nY=240\n" && std::chrono::steady_clock::now() < giveUp);
-    EXPECT_EQ(location, "X=320\nY=240\n") << "the pointer stays where the player moved it";
+    ASSERT_EQ(server_.focusedWindow(), window) << "the game's window never had the keyboard";
+    runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
+    ASSERT_TRUE(pointerReaches("X=320\nY=240\n", 2s))
+        << "the pointer stays where the player moved it: " << pointerLocation();
+
+    server_.unmap(window);
+    std::this_thread::sleep_for(1s);  // many passes of the game's loop
+    runTool({"xdotool", "mousemove", "10", "10"}, server_.name());
+    // Held, it would be back at (320, 240) within a pass or two.
+    const auto watchUntil = std::chrono::steady_clock::now() + 800ms;
+    while (std::chrono::steady_clock::now() < watchUntil) {
+        ASSERT_EQ(pointerLocation(), "X=10\nY=10\n") << "the game took the pointer back";
+        std::this_thread::sleep_for(40ms);
+    }
+
+    server_.map(window);
+    std::this_thread::sleep_for(200ms);
+    server_.focus(window);
+    EXPECT_TRUE(pointerReaches("X=320\nY=240\n", 4s))
+        << "the game does not hold the pointer again: " << pointerLocation();
     server_.requestClose(window);
     expectEndsWith(0);
 }
@@ -154,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                               }},
                     CloseCase{"Sigterm", [](const XServer&, XWindowId,
                                             const GameProcess& game) { game.signal(SIGTERM); }},
+                    // The terminal that started the game closing, and SIGQUIT:
+                    // the same orderly end as SIGTERM, not a kill.
+                    CloseCase{"Sighup", [](const XServer&, XWindowId,
+                                           const GameProcess& game) { game.signal(SIGHUP); }},
+                    CloseCase{"Sigquit", [](const XServer&, XWindowId,
+                                            const GameProcess& game) { game.signal(SIGQUIT); }},
                     CloseCase{"WhileMinimised",
                               [](const XServer& server, XWindowId window, const GameProcess&) {
                                   server.unmap(window);
@@ -223,6 +269,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "WAIT FOR CONFIG ERROR: Error executing config program"}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
+// A FIFO named ZEK.cfg is no settings file: the game treats it as missing
+// (here no ./config exists to ask), opens its window with the defaults and
+// never waits on the FIFO; the FIFO is left as it was.
+TEST_F(GameOnXvfb, AFifoInPlaceOfTheSettingsFileIsNotWaitedOn) {
+    prepareGameFolder(folder_.path(), kRunData, {});
+    const auto fifo = folder_.path() / "ZEK.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    startGame();
+    const XWindowId window = gameWindow();
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(server_.windowSize(window), (std::pair{1024, 768}));
+    EXPECT_NE(game_->errors().find("WAIT FOR CONFIG ERROR: Error executing config program"),
+              std::string::npos)
+        << game_->errors();
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
     startGame();
@@ -233,6 +298,56 @@ TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
     EXPECT_FALSE(server_.findWindow("Quillmere", 100ms).has_value());
     EXPECT_EQ(server_.windowSize(), (std::pair{1024, 768}));
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "Quillmere.sav")) << "nothing is written";
+}
+
+// The refused mode's message really shows on the X server: a box with its
+// caption and text, which Return dismisses; the game then ends with 1.
+TEST_F(GameOnXvfb, RefusedModeShowsItsMessageBoxUntilReturn) {
+    prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
+    game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name(),
+                                          std::vector<std::string>{"QUILLMERE_NO_MESSAGE_BOXES"});
+    ASSERT_TRUE(game_->started());
+    const auto box = server_.findWindow("SHUTDOWN ERROR", 10s);
+    ASSERT_TRUE(box.has_value()) << "no message box; the game said:\n" << game_->errors();
+    EXPECT_FALSE(game_->waitForExit(200ms).has_value()) << "the box does not wait for the player";
+
+    // The text is drawn light on the box's dark face, on one line above the
+    // button: light pixels across much of the upper half, in about a line's height.
+    const auto [width, height] = server_.windowSize(*box);
+    const auto pixels = server_.capture(*box);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    int lit = 0;
+    int left = width;
+    int right = -1;
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height / 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned pixel = pixels[static_cast<std::size_t>(y * width + x)];
+            const bool light =
+                ((pixel >> 16) & 0xff) > 150 && ((pixel >> 8) & 0xff) > 150 && (pixel & 0xff) > 150;
+            if (!light) continue;
+            ++lit;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_GT(lit, 200) << "no text in the box";
+    EXPECT_GT(right - left, width / 2) << "the text is far shorter than the message";
+    EXPECT_LT(bottom - top, 30) << "more than one line of text";
+
+    // As a window manager would, the new box gets the keyboard; then Return.
+    server_.focus(*box);
+    std::this_thread::sleep_for(100ms);
+    runTool({"xdotool", "keydown", "Return"}, server_.name());
+    std::this_thread::sleep_for(60ms);
+    runTool({"xdotool", "keyup", "Return"}, server_.name());
+    expectEndsWith(1);
+    EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
+              std::string::npos)
+        << game_->errors();
 }
 
 TEST(GameWithoutDisplay, SaysWhyOnStandardErrorAndEndsWithExitCodeOne) {

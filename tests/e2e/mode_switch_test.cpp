@@ -4,6 +4,7 @@
 // back when it ends. Each case runs its own server, killed in teardown, so
 // the desktop mode never outlives a test.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,7 +66,8 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
-class ModeSwitch : public testing::TestWithParam<ModeCase> {
+// Each case starts its own Xorg, 1024 x 768 on the desktop.
+class DummyXorg : public testing::Test {
 protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root here";
@@ -83,6 +85,8 @@ protected:
     TempFolder folder_;
     std::unique_ptr<XServer> server_;
 };
+
+class ModeSwitch : public DummyXorg, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ModeSwitch, SwitchesWhileRunningAndPutsTheDesktopBack) {
     const ModeCase& c = GetParam();
@@ -112,5 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"Mode800x600AtDisplaysOwnRate", 1, 7, 800, 600},
                     ModeCase{"Mode1600x1200LargerThanTheDesktop", 5, 0, 1600, 1200}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+// The terminal that started the game closing (SIGHUP), SIGQUIT and SIGTERM
+// all end it the orderly way: exit code 0 and the desktop's mode back, not
+// a screen left at the game's 1600 x 1200.
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class EndedBySignal : public DummyXorg, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndedBySignal, PutsTheDesktopModeBack) {
+    const auto gameFolder = folder_.path() / "game";
+    std::filesystem::create_directory(gameFolder);
+    prepareGameFolder(gameFolder, kRunData, settingsFile(0, 5, 1, 0));
+    GameProcess game(kGame, gameFolder, server_->name());
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(server_->findWindow("Quillmere").has_value()) << game.errors();
+    ASSERT_EQ(currentMode(*server_), (std::pair{1600, 1200}));
+
+    game.signal(GetParam().number);
+    const auto ended = game.waitForExit(4s);
+    ASSERT_TRUE(ended.has_value()) << game.errors();
+    EXPECT_EQ(*ended, 0) << game.errors();
+    EXPECT_EQ(currentMode(*server_), (std::pair{1024, 768})) << "the desktop mode after the game";
+}
+
+INSTANTIATE_TEST_SUITE_P(Xorg, EndedBySignal,
+                         testing::Values(SignalCase{"Sighup", SIGHUP},
+                                         SignalCase{"Sigquit", SIGQUIT},
+                                         SignalCase{"Sigterm", SIGTERM}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

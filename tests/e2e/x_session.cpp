@@ -204,15 +204,18 @@ std::optional<XWindowId> XServer::findWindow(const std::string& title,
         if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
             0) {
             for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
+                // The name as stored, whatever its encoding (SDL's message
+                // boxes store theirs as UTF-8, which XFetchName does not return).
+                XTextProperty name{};
+                if (XGetWMName(display_, children[i], &name) != 0 && name.value != nullptr) {
+                    const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
                     XWindowAttributes attributes;
-                    if (title == name &&
+                    if (title == text &&
                         XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
                         attributes.map_state == IsViewable) {
                         found = children[i];
                     }
-                    XFree(name);
+                    XFree(name.value);
                 }
             }
             if (children != nullptr) XFree(children);
@@ -277,6 +280,18 @@ void XServer::map(XWindowId window) const {
     XFlush(display_);
 }
 
+void XServer::focus(XWindowId window) const {
+    XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+    XFlush(display_);
+}
+
+XWindowId XServer::focusedWindow() const {
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus(display_, &focused, &revertTo);
+    return focused;
+}
+
 std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
                     int* status) {
     int output[2];
@@ -319,7 +334,7 @@ GameProcess::GameProcess(const std::filesystem::path& executable,
         const std::string name = setting.substr(0, setting.find('='));
         const bool given =
             std::any_of(environment.begin(), environment.end(),
-                        [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+                        [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
         if (!given) overrides.push_back(setting);
     }
     overrides.insert(overrides.end(), environment.begin(), environment.end());

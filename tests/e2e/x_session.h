@@ -65,6 +65,10 @@ public:
     // What a window manager does to minimise and restore.
     void unmap(XWindowId window) const;
     void map(XWindowId window) const;
+    // What a window manager does to give a window the keyboard.
+    void focus(XWindowId window) const;
+    // The window that has the keyboard now.
+    XWindowId focusedWindow() const;
 
 private:
     void start(std::vector<std::string> command);
@@ -80,10 +84,13 @@ private:
 std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
                     int* status = nullptr);
 
-// The game, started in `folder` with the given X display (empty: none).
+// The game, started in `folder` with the given X display (empty: none). Its
+// messages go to standard error only and its sound nowhere, unless
+// `environment` says otherwise.
 class GameProcess {
 public:
-    // `environment` ("NAME=value") adds to or replaces what the game is given.
+    // `environment` ("NAME=value" sets, a bare "NAME" removes) adds to or
+    // replaces what the game is given.
     GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
                 const std::string& displayName, const std::vector<std::string>& environment = {});
     ~GameProcess();

@@ -1,15 +1,21 @@
 // The settings file "ZEK.cfg" as the game reads it, and the mode tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "game/display.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<std::uint8_t> settingsBytes(std::uint8_t sound, std::int32_t resolution,
                                         std::int32_t depth, std::int32_t refresh) {
@@ -145,8 +151,7 @@ struct FileCase {
     int sound, resolution, depth, refresh;
 };
 
-class SettingsFileContents : public SettingsFile,
-                             public testing::WithParamInterface<FileCase> {};
+class SettingsFileContents : public SettingsFile, public testing::WithParamInterface<FileCase> {};
 
 TEST_P(SettingsFileContents, AreReadFieldByField) {
     const FileCase& c = GetParam();
@@ -168,9 +173,10 @@ std::vector<std::uint8_t> longFile() {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsFileContents,
-    testing::Values(FileCase{"DocumentedExample", {1, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0}, 1, 5, 0, 6},
-                    FileCase{"Empty", {}, 1, 2, 1, 3},
-                    FileCase{"LongIsReadOnlyForItsFirstThirteenBytes", longFile(), 0, 0, 0, 0}),
+    testing::Values(
+        FileCase{"DocumentedExample", {1, 5, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0}, 1, 5, 0, 6},
+        FileCase{"Empty", {}, 1, 2, 1, 3},
+        FileCase{"LongIsReadOnlyForItsFirstThirteenBytes", longFile(), 0, 0, 0, 0}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, DocumentedExampleGivesItsMode) {
@@ -184,14 +190,66 @@ TEST_F(SettingsFile, DocumentedExampleGivesItsMode) {
     EXPECT_EQ(mode.refreshRate, 120);
 }
 
-TEST_F(SettingsFile, AFolderInPlaceOfTheFileGivesTheDefaults) {
-    // fopen succeeds on a folder here but every read fails: nothing is read, nothing crashes.
-    std::filesystem::create_directory(path_);
+// Something that is not a regular file in the file's place is no settings
+// file: it reads as missing (the game then starts config), and reading it
+// never waits, not even on a FIFO nobody writes to.
+struct NotAFileCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& path);
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) { *out << c.name; }
+
+class NotARegularFile : public SettingsFile, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotARegularFile, ReadsAsMissingWithoutWaiting) {
+    GetParam().make(path_);
     DisplaySettings settings;
-    if (readDisplaySettings(path_.c_str(), settings)) {
-        EXPECT_EQ(settings.useSound, 1);
-        EXPECT_EQ(settings.resolutionIndex, 2);
+    settings.useSound = 7;
+    auto reading = std::async(std::launch::async,
+                              [&] { return readDisplaySettings(path_.c_str(), settings); });
+    const bool ended = reading.wait_for(10s) == std::future_status::ready;
+    if (!ended) {
+        // Free the stuck reader so the test can end: a writer lets a FIFO's open return.
+        const int writer = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
     }
+    ASSERT_TRUE(ended) << "the game waits on " << GetParam().name;
+    EXPECT_FALSE(reading.get());
+    EXPECT_EQ(settings.useSound, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, NotARegularFile,
+                         testing::Values(NotAFileCase{"Fifo",
+                                                      [](const std::filesystem::path& path) {
+                                                          ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                                                      }},
+                                         NotAFileCase{"Folder",
+                                                      [](const std::filesystem::path& path) {
+                                                          std::filesystem::create_directory(path);
+                                                      }},
+                                         NotAFileCase{"Device",
+                                                      [](const std::filesystem::path& path) {
+                                                          std::filesystem::create_symlink(
+                                                              "/dev/zero", path);
+                                                      }}),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SettingsFile, ALinkToARegularFileIsRead) {
+    const auto target = folder_ / "real.cfg";
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const auto bytes = settingsBytes(0, 4, 0, 5);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    std::filesystem::create_symlink(target, path_);
+    DisplaySettings settings;
+    ASSERT_TRUE(readDisplaySettings(path_.c_str(), settings));
+    EXPECT_EQ(settings.useSound, 0);
+    EXPECT_EQ(settings.resolutionIndex, 4);
+    EXPECT_EQ(settings.refreshIndex, 5);
 }
 
 }  // namespace
