@@ -40,7 +40,7 @@ deb=$(find "$scratch/packages" -name "quillmere_*.deb" | head -n1)
 [[ -n $deb ]] || fail "cpack made no .deb"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libsdl2 libsdl2-mixer libqt6widgets6 libglu1; do
+for library in libsdl2 libsdl2-mixer libqt6widgets6 libglu1 qt6-qpa-plugins; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 
