@@ -20,6 +20,7 @@
 #include "game/input_state.h"
 #include "game/shared_state.h"
 #include "puzzle/game_state.h"
+#include "tests/game/game_folder.h"
 #include "tests/game/offscreen_environment.h"
 
 namespace {
@@ -93,20 +94,7 @@ constexpr int kArrowKey[] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
 class Gamepad : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmere-gamepad-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        const std::filesystem::path runData = QUILLMERE_RUN_DATA;
-        if (std::filesystem::exists(runData / "Game00.bmp")) {
-            std::filesystem::create_directory_symlink(runData, "data");
-        } else {
-            std::filesystem::create_directory("data");
-            std::ofstream("data/Game00.bmp") << "BM";
-        }
-        const char settings[13] = {0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};  // sound off
-        std::ofstream("ZEK.cfg", std::ios::binary).write(settings, sizeof settings);
+        gameFolder_.enter(QUILLMERE_RUN_DATA);
         keepGlLoaded();
         // The test's own hold on the joystick subsystem, so that its pad
         // outlives the game's controllers, which close when the game ends.
@@ -120,8 +108,7 @@ protected:
         if (player_.joinable()) player_.join();
         pad_.unplug();
         SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        gameFolder_.leave();
     }
 
     // Runs `script` on a player's thread once the tick runs and a pad has
@@ -157,8 +144,7 @@ protected:
         SDL_PushEvent(&event);
     }
 
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
+    GameFolder gameFolder_;
     std::thread player_;
     VirtualPad pad_;
 };
