@@ -39,6 +39,8 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
     fail "appstreamcli refused the metainfo"
 }
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry's categories"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[[ $exec_line == "$prefix/games/quillmere" ]] || fail "the menu entry starts '$exec_line'"
 for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     [[ -f $icon ]] || fail "no ${size}x${size} icon"
@@ -53,10 +55,11 @@ mkdir -p "$home" "$elsewhere"
 player=$xdg/quillmere
 before=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 
+# Started as the menu starts it.
 cd "$elsewhere"
 play_once yes "$artefacts/installed-game.png" \
     env HOME="$home" XDG_DATA_HOME="$xdg" QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy \
-    "$prefix/games/quillmere"
+    sh -c "$exec_line"
 
 [[ -d $player ]] || fail "no player's folder at $player"
 [[ $(stat -c %a "$player") == 700 && $(stat -c %a "$xdg") == 700 ]] ||
