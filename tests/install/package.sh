@@ -9,7 +9,7 @@ build=$(realpath "$1")
 app_id=$2
 artefacts=$3
 mkdir -p "$artefacts"
-source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/play.sh"
 
 skip() {
     echo "SKIPPED: $*"

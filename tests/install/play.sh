@@ -18,7 +18,7 @@ press() {
 
 # play_once <expect-config: yes|no> <screenshot> <command...>
 # Runs the command in the background (its output in $game_log) and plays one
-# short session with it.
+# short game with it.
 play_once() {
     local expect_config=$1 screenshot=$2
     shift 2
