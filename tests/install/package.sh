@@ -32,7 +32,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/cpack" \
+    -D CPACK_OUTPUT_FILE_PREFIX="$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2
     fail "cpack could not make the package"
 }
