@@ -21,13 +21,25 @@ if dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; 
     skip "a quillmere package is installed already; this test leaves it alone"
 fi
 
+# Runs dpkg, waiting (up to five minutes) while another program holds its lock.
+dpkg_waiting() {
+    local tries=0
+    until dpkg "$@" >"$scratch/dpkg.log" 2>&1; do
+        if ! grep -q 'lock' "$scratch/dpkg.log" || (( ++tries > 150 )); then
+            cat "$scratch/dpkg.log" >&2
+            return 1
+        fi
+        sleep 2
+    done
+}
+
 scratch=$(mktemp -d)
 game_pid=
 game_log=$scratch/game.log
 installed=no
 cleanup() {
     if [[ -n $game_pid ]]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-    if [[ $installed == yes ]]; then dpkg -r quillmere >/dev/null 2>&1 || true; fi
+    if [[ $installed == yes ]]; then dpkg_waiting -r quillmere || true; fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -46,7 +58,7 @@ for library in libsdl2 libsdl2-mixer libqt6widgets6 libglu1 qt6-qpa-plugins; do
 done
 
 installed=yes
-dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -i failed"; }
+dpkg_waiting -i "$deb" || fail "dpkg -i failed"
 files=$(dpkg -L quillmere)
 desktop=/usr/share/applications/$app_id.desktop
 [[ -f $desktop ]] || fail "no menu entry at $desktop"
@@ -63,7 +75,7 @@ play_once yes "$artefacts/package-game.png" \
 [[ -f $home/.local/share/quillmere/ZEK.cfg ]] || fail "no settings in the player's folder"
 cd /
 
-dpkg -r quillmere >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log" >&2; fail "dpkg -r failed"; }
+dpkg_waiting -r quillmere || fail "dpkg -r failed"
 installed=no
 status=$(dpkg-query -W -f='${Status}' quillmere 2>/dev/null || true)
 [[ -z $status || $status == *not-installed ]] || fail "after dpkg -r the package is '$status'"
