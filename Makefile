@@ -1,10 +1,13 @@
 # make play   installs what is missing, builds, starts the game
 # make check  installs what is missing, builds, runs every test
+# make install [PREFIX=/usr/local] [DESTDIR=...]  builds, then installs the game
+# make package  builds, then makes the Debian package in build/packages/
 # (installing needs root; on a machine that has everything, nothing is installed)
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps build play check test test-asan test-tsan test-fuzz bench clean
+.PHONY: all deps build play install package check test test-asan test-tsan test-fuzz bench clean
 
 all: build
 
@@ -17,6 +20,12 @@ build: deps
 
 play: build
 	cd build/run && ./quillmere
+
+install: build
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+
+package: build
+	cmake --build --preset default --target package
 
 # Every test: the plain build (unit, GL, end-to-end under Xvfb, the Xorg mode
 # switch), then the same code under AddressSanitizer and UBSan, the threaded

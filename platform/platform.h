@@ -1,6 +1,7 @@
 // The services the game asks of the operating system: display mode, window
 // and GL context, presenting frames, the event pump, message boxes, the
 // pointer, starting a program and waiting for it, and the periodic timer.
+// Gamepads arrive through the same event pump as the keyboard's keys.
 // Built on SDL2 (platform_sdl.cpp); nothing above this folder includes SDL.
 #pragma once
 
@@ -20,7 +21,10 @@ struct DisplayMode {
 
 // --- Messages --------------------------------------------------------------
 // What the event pump hands the window procedure, in the words of the game's
-// window procedure. Key codes are virtual-key codes (VK_LEFT 37, ...).
+// window procedure. Key codes are virtual-key codes (VK_LEFT 37, ...). A
+// gamepad's D-pad and left stick are the arrow keys, A is Enter, B and Start
+// are Escape; a key held by the keyboard and a pad at once goes up only when
+// both have let go.
 enum class MessageType {
     KeyDown,     // wParam: virtual-key code; repeats arrive as KeyDown too
     KeyUp,       // wParam: virtual-key code

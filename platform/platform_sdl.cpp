@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/key_holders.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 
@@ -40,6 +41,9 @@ WindowState windowState;
 
 std::mutex postedMutex;
 std::deque<Message> postedMessages;
+// Messages already made from SDL events but not yet taken: one event can
+// make several (a pad unplugged with buttons held). Main thread only.
+std::deque<Message> translatedMessages;
 
 // A pending pointer hold: bit 63 set when one waits, then x and y as 31 bits each.
 std::atomic<std::uint64_t> pointerHoldRequest{0};
@@ -143,34 +147,13 @@ bool windowMinimised(std::uint32_t windowId) {
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-// One SDL event as a window message; false for events the game does not see.
-bool translateEvent(const SDL_Event& event, Message& message) {
+// The window message of one SDL event; false for events that make none.
+bool windowMessage(const SDL_Event& event, Message& message) {
     message = Message{};
     switch (event.type) {
         case SDL_QUIT:
             message.type = MessageType::Close;
             return true;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const SDL_Keycode sym = event.key.keysym.sym;
-            const bool down = event.type == SDL_KEYDOWN;
-            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-            // The desktop's own handling of Alt+F4 is to close the window.
-            if (down && alt && sym == SDLK_F4) {
-                message.type = MessageType::Close;
-                return true;
-            }
-            const int virtualKey = virtualKeyFromSdl(sym);
-            if (virtualKey == 0) return false;
-            const bool systemKey = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
-            if (systemKey) {
-                message.type = down ? MessageType::SysKeyDown : MessageType::SysKeyUp;
-            } else {
-                message.type = down ? MessageType::KeyDown : MessageType::KeyUp;
-            }
-            message.wParam = static_cast<std::uint32_t>(virtualKey);
-            return true;
-        }
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
@@ -203,6 +186,47 @@ bool translateEvent(const SDL_Event& event, Message& message) {
     }
 }
 
+// A key event's messages: Alt+F4 closes, system keys are reported as such,
+// the rest go through the count of the keys' holders.
+void translateKey(const SDL_KeyboardEvent& key, std::deque<Message>& out) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool down = key.type == SDL_KEYDOWN;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    Message message;
+    // The desktop's own handling of Alt+F4 is to close the window.
+    if (down && alt && sym == SDLK_F4) {
+        message.type = MessageType::Close;
+        out.push_back(message);
+        return;
+    }
+    const int virtualKey = virtualKeyFromSdl(sym);
+    if (virtualKey == 0) return;
+    const bool systemKey = alt || sym == SDLK_F10 || sym == SDLK_LALT || sym == SDLK_RALT;
+    if (!systemKey) {
+        keyboardKey(down, virtualKey, out);
+        return;
+    }
+    message.type = down ? MessageType::SysKeyDown : MessageType::SysKeyUp;
+    message.wParam = static_cast<std::uint32_t>(virtualKey);
+    out.push_back(message);
+}
+
+// One SDL event as the window messages it makes (none for events the game does not see).
+void translateEvent(const SDL_Event& event, std::deque<Message>& out) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        translateKey(event.key, out);
+        return;
+    }
+    if (gamepadEvent(event, out)) return;
+    Message message;
+    if (!windowMessage(event, message)) return;
+    out.push_back(message);
+    // SDL lets go of the keyboard's keys when the focus leaves; the pads' too.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseGamepadControls(out);
+    }
+}
+
 void destroyWindow() {
     if (windowState.context != nullptr) {
         if (SDL_GL_MakeCurrent(windowState.window, nullptr) != 0) {
@@ -217,6 +241,7 @@ void destroyWindow() {
         SDL_DestroyWindow(windowState.window);
         windowState.window = nullptr;
     }
+    closeGamepads();
     if (windowState.cursorHidden) {
         SDL_ShowCursor(SDL_ENABLE);
         windowState.cursorHidden = false;
@@ -244,12 +269,16 @@ bool peekMessage(Message& message) {
             return true;
         }
     }
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        if (translateEvent(event, message)) return true;
+    if (translatedMessages.empty() && SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_Event event;
+        while (translatedMessages.empty() && SDL_PollEvent(&event) != 0) {
+            translateEvent(event, translatedMessages);
+        }
     }
-    return false;
+    if (translatedMessages.empty()) return false;
+    message = translatedMessages.front();
+    translatedMessages.pop_front();
+    return true;
 }
 
 void postQuit(int exitCode) {
@@ -334,6 +363,8 @@ bool openWindow(const char* title, const DisplayMode& mode) {
         windowState.refreshHz = kFallbackRefreshHz;
     }
     windowState.nextPresent = std::chrono::steady_clock::now();
+    // Pads plugged in now arrive as added events; later ones as they come.
+    openGamepads();
     return true;
 }
 

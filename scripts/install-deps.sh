@@ -14,6 +14,7 @@ xvfb xdotool x11-utils x11-xserver-utils imagemagick
 xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev
 assimp-testmodels libassimp-dev libstb-dev
 python3 fonts-dejavu-core xfonts-base
+desktop-file-utils appstream dpkg-dev file
 "
 
 missing=""

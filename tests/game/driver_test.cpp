@@ -17,6 +17,7 @@
 
 #include "game/shared_state.h"
 #include "puzzle/game_state.h"
+#include "tests/game/game_folder.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/puzzle/saved_game_bytes.h"
 
@@ -26,27 +27,10 @@ using namespace std::chrono_literals;
 
 class Driver : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quillmere-driver-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
-        // The build's own pictures and models when they are there, else one placeholder picture.
-        const std::filesystem::path runData = QUILLMERE_RUN_DATA;
-        if (std::filesystem::exists(runData / "Game00.bmp")) {
-            std::filesystem::create_directory_symlink(runData, "data");
-        } else {
-            std::filesystem::create_directory("data");
-            std::ofstream("data/Game00.bmp") << "BM";
-        }
-        const char settings[13] = {0, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0};  // sound off, 1024 x 768
-        std::ofstream("ZEK.cfg", std::ios::binary).write(settings, sizeof settings);
-    }
+    void SetUp() override { gameFolder_.enter(QUILLMERE_RUN_DATA); }
     void TearDown() override {
         if (player_.joinable()) player_.join();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
+        gameFolder_.leave();
     }
 
     // Once the tick runs, and `delay` later, pushes `events` one after
@@ -77,8 +61,7 @@ protected:
         return event;
     }
 
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
+    GameFolder gameFolder_;
     std::thread player_;
 };
 

@@ -1,0 +1,194 @@
+// Gamepads through SDL's game-controller support, and the count of holders
+// behind every virtual key. The left stick counts as four buttons: a
+// direction goes down past kStickPress and up again once the stick is back
+// inside kStickRelease, so resting near the threshold does not chatter.
+#include "platform/key_holders.h"
+
+#include <array>
+#include <map>
+
+namespace platform {
+namespace {
+
+constexpr int kVirtualKeyCount = 256;
+constexpr int kReturn = 13;
+constexpr int kEscape = 27;
+constexpr int kLeft = 37;
+constexpr int kUp = 38;
+constexpr int kRight = 39;
+constexpr int kDown = 40;
+
+// Half the stick's travel presses a direction; back to under 3/8 releases it.
+constexpr int kStickPress = 16384;
+constexpr int kStickRelease = 12288;
+
+enum PadControl {
+    kDpadUp,
+    kDpadDown,
+    kDpadLeft,
+    kDpadRight,
+    kStickUp,
+    kStickDown,
+    kStickLeft,
+    kStickRight,
+    kButtonA,
+    kButtonB,
+    kButtonStart,
+    kPadControlCount
+};
+
+// The virtual key each pad control stands for.
+constexpr std::array<int, kPadControlCount> kControlKey = {
+    kUp, kDown, kLeft, kRight, kUp, kDown, kLeft, kRight, kReturn, kEscape, kEscape,
+};
+
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    std::array<bool, kPadControlCount> held{};
+};
+
+std::array<bool, kVirtualKeyCount> keyboardHeld{};
+std::map<SDL_JoystickID, Pad> pads;
+bool subsystemOpen = false;
+
+int holders(int virtualKey) {
+    int count = keyboardHeld[virtualKey] ? 1 : 0;
+    for (const auto& [id, pad] : pads) {
+        for (int control = 0; control < kPadControlCount; ++control) {
+            if (pad.held[control] && kControlKey[control] == virtualKey) ++count;
+        }
+    }
+    return count;
+}
+
+Message keyMessage(MessageType type, int virtualKey) {
+    Message message;
+    message.type = type;
+    message.wParam = static_cast<std::uint32_t>(virtualKey);
+    return message;
+}
+
+void setControl(Pad& pad, int control, bool down, std::deque<Message>& out) {
+    if (pad.held[control] == down) return;
+    const int virtualKey = kControlKey[control];
+    const bool wasDown = holders(virtualKey) > 0;
+    pad.held[control] = down;
+    const bool isDown = holders(virtualKey) > 0;
+    if (isDown && !wasDown) out.push_back(keyMessage(MessageType::KeyDown, virtualKey));
+    if (wasDown && !isDown) out.push_back(keyMessage(MessageType::KeyUp, virtualKey));
+}
+
+void releaseAll(Pad& pad, std::deque<Message>& out) {
+    for (int control = 0; control < kPadControlCount; ++control) {
+        setControl(pad, control, false, out);
+    }
+}
+
+int controlOfButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return kDpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return kDpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return kDpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return kDpadRight;
+        case SDL_CONTROLLER_BUTTON_A:
+            return kButtonA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return kButtonB;
+        case SDL_CONTROLLER_BUTTON_START:
+            return kButtonStart;
+        default:
+            return -1;
+    }
+}
+
+// One stick axis as its two directions, each with its own press and release point.
+void moveStick(Pad& pad, int negative, int positive, int value, std::deque<Message>& out) {
+    const bool negativeHeld = pad.held[negative] ? value < -kStickRelease : value <= -kStickPress;
+    const bool positiveHeld = pad.held[positive] ? value > kStickRelease : value >= kStickPress;
+    setControl(pad, negative, negativeHeld, out);
+    setControl(pad, positive, positiveHeld, out);
+}
+
+void addPad(int deviceIndex) {
+    if (pads.count(SDL_JoystickGetDeviceInstanceID(deviceIndex)) != 0) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    pads[id].controller = controller;
+}
+
+void removePad(SDL_JoystickID id, std::deque<Message>& out) {
+    const auto found = pads.find(id);
+    if (found == pads.end()) return;
+    releaseAll(found->second, out);
+    SDL_GameControllerClose(found->second.controller);
+    pads.erase(found);
+}
+
+}  // namespace
+
+void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
+    if (virtualKey <= 0 || virtualKey >= kVirtualKeyCount) return;
+    keyboardHeld[virtualKey] = down;
+    if (down) {
+        out.push_back(keyMessage(MessageType::KeyDown, virtualKey));
+    } else if (holders(virtualKey) == 0) {
+        out.push_back(keyMessage(MessageType::KeyUp, virtualKey));
+    }
+}
+
+bool gamepadEvent(const SDL_Event& event, std::deque<Message>& out) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            addPad(event.cdevice.which);
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            removePad(event.cdevice.which, out);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const auto pad = pads.find(event.cbutton.which);
+            const int control = controlOfButton(event.cbutton.button);
+            if (pad != pads.end() && control >= 0) {
+                setControl(pad->second, control, event.type == SDL_CONTROLLERBUTTONDOWN, out);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const auto pad = pads.find(event.caxis.which);
+            if (pad == pads.end()) return true;
+            // SDL's y axis grows downwards, as the screen's does.
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                moveStick(pad->second, kStickLeft, kStickRight, event.caxis.value, out);
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                moveStick(pad->second, kStickUp, kStickDown, event.caxis.value, out);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void releaseGamepadControls(std::deque<Message>& out) {
+    for (auto& [id, pad] : pads) releaseAll(pad, out);
+}
+
+void openGamepads() {
+    if (subsystemOpen) return;
+    subsystemOpen = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+void closeGamepads() {
+    if (!subsystemOpen) return;
+    for (auto& [id, pad] : pads) SDL_GameControllerClose(pad.controller);
+    pads.clear();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    subsystemOpen = false;
+}
+
+}  // namespace platform

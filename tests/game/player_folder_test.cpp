@@ -1,0 +1,151 @@
+// The player's own folder: where it lies, how it is made and entered, the
+// links to the installed data and settings program, and what a folder that
+// cannot be made leaves behind (nothing).
+#include "game/player_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathCase {
+    const char* name;
+    const char* xdgDataHome;
+    const char* home;
+    const char* expected;
+};
+
+TEST(PlayerFolder, LiesUnderAnAbsoluteXdgDataHomeElseUnderHome) {
+    const PathCase cases[] = {
+        {"absolute XDG_DATA_HOME", "/data/home", "/home/ann", "/data/home/quillmere"},
+        {"relative XDG_DATA_HOME is ignored", "data/home", "/home/ann",
+         "/home/ann/.local/share/quillmere"},
+        {"empty XDG_DATA_HOME is ignored", "", "/home/ann", "/home/ann/.local/share/quillmere"},
+        {"no XDG_DATA_HOME", nullptr, "/home/ann", "/home/ann/.local/share/quillmere"},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(playerFolderPath(c.xdgDataHome, c.home), fs::path(c.expected)) << c.name;
+    }
+    // Without HOME the account's own home folder stands in.
+    const fs::path withoutHome = playerFolderPath(nullptr, nullptr);
+    EXPECT_TRUE(withoutHome.is_absolute()) << withoutHome;
+    EXPECT_EQ(withoutHome.filename(), "quillmere");
+}
+
+class Folders : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmere-folder-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = fs::current_path();
+        fs::create_directories(root_ / "start");
+        fs::current_path(root_ / "start");
+        places_ = {root_ / "prefix/share/quillmere/data",
+                   root_ / "prefix/libexec/quillmere/config"};
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+
+    static unsigned mode(const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+
+    fs::path root_;
+    fs::path previous_;
+    InstalledPlaces places_;
+};
+
+TEST_F(Folders, AreMadePrivateEnteredAndLinkedToTheInstalledPlaces) {
+    const fs::path folder = root_ / "xdg/deeper/quillmere";
+    std::string error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    EXPECT_EQ(fs::current_path(), folder);
+    for (const fs::path& made : {root_ / "xdg", root_ / "xdg/deeper", folder}) {
+        EXPECT_EQ(mode(made), 0700u) << made;
+    }
+    EXPECT_EQ(fs::read_symlink(folder / "data"), places_.data);
+    EXPECT_EQ(fs::read_symlink(folder / "config"), places_.config);
+}
+
+TEST_F(Folders, AnExistingFolderKeepsItsModeAndTheLinksAreRenewedWhenStale) {
+    const fs::path folder = root_ / "quillmere";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    fs::create_symlink("/old/prefix/share/quillmere/data", folder / "data");
+    fs::create_symlink(places_.config, folder / "config");
+    std::ofstream(folder / "Quillmere.sav") << "the player's game";
+    std::string error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    EXPECT_EQ(mode(folder), 0755u);
+    EXPECT_EQ(fs::read_symlink(folder / "data"), places_.data);
+    EXPECT_EQ(fs::read_symlink(folder / "config"), places_.config);
+    EXPECT_TRUE(fs::exists(folder / "Quillmere.sav"));
+}
+
+TEST_F(Folders, ARealDataFolderOfThePlayersIsLeftAlone) {
+    const fs::path folder = root_ / "quillmere";
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data/Game00.bmp") << "own picture";
+    std::string error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    EXPECT_FALSE(fs::is_symlink(folder / "data"));
+    EXPECT_TRUE(fs::exists(folder / "data/Game00.bmp"));
+    EXPECT_EQ(fs::read_symlink(folder / "config"), places_.config);
+}
+
+TEST_F(Folders, OneThatCannotBeMadeSaysWhyAndTouchesNothing) {
+    // A file where a folder should be: not even root can make a folder in it.
+    std::ofstream(root_ / "a-file") << "not a folder";
+    struct Case {
+        const char* name;
+        fs::path folder;
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {"a file on the way", root_ / "a-file/share/quillmere", "a-file/share"},
+        {"a file in its place", root_ / "a-file", "a-file"},
+        {"no home at all", fs::path(), "HOME"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(enterPlayerFolder(c.folder, places_, error)) << c.name;
+        EXPECT_NE(error.find(c.mentioned), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(fs::current_path(), root_ / "start") << c.name;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(root_)) ++entries;
+    EXPECT_EQ(entries, 2u) << "only start/ and a-file";
+}
+
+TEST_F(Folders, TheInstalledLayoutIsFoundFromTheGamesOwnPathElseTheRunFolders) {
+    const fs::path game = root_ / "prefix/games/quillmere";
+    const InstalledPlaces runFolder = installedPlaces(game);
+    EXPECT_EQ(runFolder.data, root_ / "prefix/games/data");
+    EXPECT_EQ(runFolder.config, root_ / "prefix/games/config");
+    fs::create_directories(places_.data);
+    const InstalledPlaces installed = installedPlaces(game);
+    EXPECT_EQ(installed.data, places_.data);
+    EXPECT_EQ(installed.config, places_.config);
+}
+
+TEST_F(Folders, AFolderWithDataIsKeptAsTheWorkingFolder) {
+    fs::create_directory("data");
+    setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+    std::string error;
+    EXPECT_TRUE(choosePlayerFolder(error)) << error;
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fs::current_path(), root_ / "start");
+    EXPECT_FALSE(fs::exists(root_ / "xdg"));
+}
+
+}  // namespace
