@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "game/shared_state.h"
+#include "puzzle/shared_state.h"
 
 namespace {
 

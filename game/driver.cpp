@@ -4,13 +4,14 @@
 #include <mutex>
 
 #include "game/display.h"
-#include "game/input_state.h"
-#include "game/shared_state.h"
+#include "game/window_procedure.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/scene.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 #include "puzzle/tick.h"
 

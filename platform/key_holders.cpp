@@ -11,12 +11,6 @@ namespace platform {
 namespace {
 
 constexpr int kVirtualKeyCount = 256;
-constexpr int kReturn = 13;
-constexpr int kEscape = 27;
-constexpr int kLeft = 37;
-constexpr int kUp = 38;
-constexpr int kRight = 39;
-constexpr int kDown = 40;
 
 // Half the stick's travel presses a direction; back to under 3/8 releases it.
 constexpr int kStickPress = 16384;
@@ -39,7 +33,8 @@ enum PadControl {
 
 // The virtual key each pad control stands for.
 constexpr std::array<int, kPadControlCount> kControlKey = {
-    kUp, kDown, kLeft, kRight, kUp, kDown, kLeft, kRight, kReturn, kEscape, kEscape,
+    VK_UP,   VK_DOWN,  VK_LEFT,   VK_RIGHT,  VK_UP,     VK_DOWN,
+    VK_LEFT, VK_RIGHT, VK_RETURN, VK_ESCAPE, VK_ESCAPE,
 };
 
 struct Pad {

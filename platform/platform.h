@@ -25,15 +25,23 @@ struct DisplayMode {
 // gamepad's D-pad and left stick are the arrow keys, A is Enter, B and Start
 // are Escape; a key held by the keyboard and a pad at once goes up only when
 // both have let go.
+// The virtual-key codes the game looks at.
+constexpr int VK_RETURN = 13;
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_LEFT = 37;
+constexpr int VK_UP = 38;
+constexpr int VK_RIGHT = 39;
+constexpr int VK_DOWN = 40;
+
 enum class MessageType {
     KeyDown,     // wParam: virtual-key code; repeats arrive as KeyDown too
     KeyUp,       // wParam: virtual-key code
     SysKeyDown,  // F10, or any key while Alt is held; wParam: virtual-key code
     SysKeyUp,
-    Activate,    // minimised: true while the window is minimised
-    Close,       // Alt+F4, the window manager's close, SIGTERM, SIGHUP, SIGQUIT
-    Size,        // width, height: the new client size
-    Quit,        // posted by postQuit; wParam: the exit code
+    Activate,  // minimised: true while the window is minimised
+    Close,     // Alt+F4, the window manager's close, SIGTERM, SIGHUP, SIGQUIT
+    Size,      // width, height: the new client size
+    Quit,      // posted by postQuit; wParam: the exit code
 };
 
 struct Message {

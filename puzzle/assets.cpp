@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-#include "game/shared_state.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 
 namespace {
 

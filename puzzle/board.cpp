@@ -3,9 +3,9 @@
 // lives only in gameState.slidingTile until the tick lands it.
 #include "puzzle/board.h"
 
-#include "game/input_state.h"
 #include "platform/platform.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
 #include "puzzle/sound.h"
 
 namespace {

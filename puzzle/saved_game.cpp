@@ -15,10 +15,10 @@
 #include <optional>
 #include <vector>
 
-#include "game/shared_state.h"
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <mutex>
 
-#include "game/shared_state.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 
 namespace {
 

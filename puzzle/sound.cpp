@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "game/shared_state.h"
+#include "puzzle/shared_state.h"
 
 SoundBank soundBank;
 

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "game/shared_state.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "game/input_state.h"
-#include "game/shared_state.h"
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
 #include "puzzle/scene.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
 namespace {

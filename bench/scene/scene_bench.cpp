@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "game/display.h"
-#include "game/shared_state.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
 #include "puzzle/scene.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
 namespace {

@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "game/input_state.h"
-#include "game/shared_state.h"
+#include "game/window_procedure.h"
+#include "puzzle/input_state.h"
+#include "puzzle/shared_state.h"
 #include "tests/game/offscreen_environment.h"
 
 namespace {

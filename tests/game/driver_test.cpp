@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/shared_state.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/puzzle/saved_game_bytes.h"
@@ -92,7 +92,16 @@ TEST_F(Driver, AnArrowKeySlidesATile) {
         SDL_Event down = key(SDL_KEYDOWN, arrow);
         SDL_Event up = key(SDL_KEYUP, arrow);
         SDL_PushEvent(&down);
-        std::this_thread::sleep_for(150ms);  // longer than a slide
+        // Held until the tick has seen it (a busy machine may take a while to
+        // draw a frame, and a key that goes up before a tick looks at the key
+        // table is never seen), then for longer than a slide.
+        const auto giveUp = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(5ms);
+            std::lock_guard lock(gameMutex);
+            if (gameState.blankX != gapBefore[0] || gameState.blankY != gapBefore[1]) break;
+        }
+        std::this_thread::sleep_for(150ms);
         SDL_PushEvent(&up);
         std::this_thread::sleep_for(50ms);
         {

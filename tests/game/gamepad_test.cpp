@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "game/driver.h"
-#include "game/input_state.h"
-#include "game/shared_state.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
+#include "puzzle/shared_state.h"
 #include "tests/game/game_folder.h"
 #include "tests/game/offscreen_environment.h"
 

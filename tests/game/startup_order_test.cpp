@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "game/driver.h"
-#include "game/shared_state.h"
 #include "platform/platform_null.h"
 #include "puzzle/game_state.h"
+#include "puzzle/shared_state.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/input_state.h"
-#include "game/shared_state.h"
 #include "platform/audio.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 #include "puzzle/tick.h"
 

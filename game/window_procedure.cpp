@@ -1,11 +1,10 @@
-#include "game/input_state.h"
+#include "game/window_procedure.h"
 
 #include <mutex>
 
 #include "game/display.h"
-#include "game/shared_state.h"
-
-InputState inputState;
+#include "puzzle/input_state.h"
+#include "puzzle/shared_state.h"
 
 void gameWindowProc(const platform::Message& message) {
     switch (message.type) {

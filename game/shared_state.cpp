@@ -1,5 +1,0 @@
-#include "game/shared_state.h"
-
-std::mutex gameMutex;
-std::atomic<int> endGame{0};
-bool soundEnabled = false;

@@ -1,0 +1,8 @@
+// The window procedure: records keys and the minimised state in the key
+// table, turns a close into the end of the main loop, passes size changes to
+// the viewport.
+#pragma once
+
+#include "platform/platform.h"
+
+void gameWindowProc(const platform::Message& message);
