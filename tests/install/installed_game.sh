@@ -69,11 +69,8 @@ play_once yes "$artefacts/installed-game.png" \
     fail "config links to $(readlink "$player/config")"
 [[ $(od -An -tx1 -v "$player/ZEK.cfg" | tr -d ' \n') == 01020000000100000003000000 ]] ||
     fail "the settings program's defaults were not written to the player's folder"
-if [[ -f $player/Quillmere.sav ]]; then
-    echo "the saved game was written to the player's folder"
-else
-    echo "NOTE: this build's game writes no saved game yet; nothing was written for it anywhere"
-fi
+[[ $(stat -c %s "$player/Quillmere.sav" 2>/dev/null) == 76 ]] ||
+    fail "the close wrote no saved game into the player's folder"
 
 # Nothing new anywhere but in the player's folder (and its parent, made for it).
 after=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
