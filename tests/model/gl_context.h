@@ -3,6 +3,7 @@
 #pragma once
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <SDL.h>
 
 #include <array>
@@ -63,5 +64,23 @@ private:
     SDL_GLContext context_ = nullptr;
     std::string error_;
 };
+
+// The window point (x from the left, y from the bottom) at which the game's
+// camera (the eye at (0, 0, 30) looking at the origin) shows the world point
+// (x, y, z), with the projection and viewport now in force.
+inline std::array<double, 2> windowPointSeenByTheGame(double x, double y, double z) {
+    GLdouble modelview[16], projection[16], windowX = 0, windowY = 0, windowZ = 0;
+    GLint viewport[4];
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glPopMatrix();
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(x, y, z, modelview, projection, viewport, &windowX, &windowY, &windowZ);
+    return {windowX, windowY};
+}
 
 }  // namespace testing_gl

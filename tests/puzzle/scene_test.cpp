@@ -14,6 +14,7 @@
 #include "puzzle/assets.h"
 #include "puzzle_fixture.h"
 #include "tests/game/offscreen_environment.h"
+#include "tests/model/gl_context.h"
 #include "tests/puzzle/game_folder.h"
 
 namespace {
@@ -68,20 +69,9 @@ protected:
     // The window pixel (x from the left, y from the bottom) showing a point of
     // the board frame, with the tray unturned.
     static std::pair<int, int> project(double boardX, double boardY, double z = kTileFrontZ) {
-        GLdouble modelview[16], projection[16];
-        GLint viewport[4];
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        glPopMatrix();
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GLdouble wx = 0, wy = 0, wz = 0;
-        gluProject(boardX - 6.0 + gameState.trayOffsetX, boardY + 6.0 + gameState.trayOffsetY, z,
-                   modelview, projection, viewport, &wx, &wy, &wz);
-        return {static_cast<int>(wx + 0.5), static_cast<int>(wy + 0.5)};
+        const auto [x, y] = testing_gl::windowPointSeenByTheGame(
+            boardX - 6.0 + gameState.trayOffsetX, boardY + 6.0 + gameState.trayOffsetY, z);
+        return {static_cast<int>(x + 0.5), static_cast<int>(y + 0.5)};
     }
 
     // The average colour of the 5 x 5 pixels around a window pixel.

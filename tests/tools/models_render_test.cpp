@@ -133,17 +133,7 @@ protected:
 
     // The mean colour of the 5 x 5 pixels around where the world point lands.
     static Colour colourAt(double x, double y, double z) {
-        GLdouble modelview[16], projection[16], windowX, windowY, windowZ;
-        GLint viewport[4];
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        gluLookAt(0, 0, 30, 0, 0, 0, 0, 1, 0);
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        glPopMatrix();
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        gluProject(x, y, z, modelview, projection, viewport, &windowX, &windowY, &windowZ);
+        const auto [windowX, windowY] = testing_gl::windowPointSeenByTheGame(x, y, z);
         std::uint8_t pixels[5 * 5 * 4];
         glReadPixels(static_cast<int>(windowX) - 2, static_cast<int>(windowY) - 2, 5, 5, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels);
