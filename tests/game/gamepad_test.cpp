@@ -82,6 +82,17 @@ public:
     void axis(SDL_GameControllerAxis which, Sint16 value) {
         SDL_JoystickSetVirtualAxis(joystick_, which, value);
     }
+    // Waits until the game has heard of the pad and opened it as a controller:
+    // a button pressed before that would never reach it.
+    bool waitUntilTheGameHasIt() const {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (SDL_GameControllerFromInstanceID(id) == nullptr) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
 
 private:
     SDL_Joystick* joystick_ = nullptr;
@@ -123,8 +134,7 @@ protected:
                 },
                 10s);
             pad_.plugIn();
-            // Give the game a moment to hear of the pad before it is used.
-            std::this_thread::sleep_for(100ms);
+            EXPECT_TRUE(pad_.waitUntilTheGameHasIt()) << "the game never opened the pad";
             script();
             if (endGame.load() == 0) {
                 SDL_Event quit{SDL_QUIT};
@@ -384,7 +394,8 @@ TEST_F(Gamepad, UnpluggingLetsGoOfWhatThePadHeldAndAPadPluggedInAgainPlays) {
             failures += "Up still down after the pad left; ";
         }
         pad_.plugIn();
-        std::this_thread::sleep_for(100ms);
+        if (!pad_.waitUntilTheGameHasIt())
+            failures += "the pad plugged in again was never opened; ";
         pad_.button(SDL_CONTROLLER_BUTTON_B, true);
         if (!waitUntil([] { return gameState.fadingOut != 0; })) {
             failures += "the pad plugged in again did nothing; ";
