@@ -35,7 +35,7 @@ void drawBoard(const FrameSnapshot& frame, GameModels& models) {
         glTranslatef(0.0f, -static_cast<float>(kCellSize), 0.0f);
     }
     glPopMatrix();
-    if (frame.sliding == 1 && frame.slidingTile >= 0 && frame.slidingTile < kTileCount) {
+    if (frame.sliding == 1) {
         glPushMatrix();
         glTranslatef(frame.slidePosX, frame.slidePosY, 0.0f);
         models.tileModels[frame.slidingTile].draw();
