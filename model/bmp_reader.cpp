@@ -1,6 +1,7 @@
 #include "model/bmp_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace bmp {
@@ -177,10 +178,17 @@ Header readHeader(const std::uint8_t* data, std::size_t size) {
     return header;
 }
 
-// Pixels from RLE8 or RLE4 data into `out`, bottom row first. Pixels the data
-// skips take palette entry 0.
-void expandRunLengths(const Header& header, const std::uint8_t* at, const std::uint8_t* end,
-                      std::uint8_t* out) {
+// How often a long run-length stream tells how far it has been read.
+constexpr std::size_t kPassedStep = std::size_t{8} << 20;
+
+// Pixels from the RLE8 or RLE4 data of the file in `data` into `out`, bottom
+// row first. Pixels the data skips take palette entry 0.
+void expandRunLengths(const Header& header, const std::uint8_t* data, std::size_t size,
+                      std::uint8_t* out, const Passed& passed) {
+    const std::uint8_t* at = data + header.pixelOffset;
+    const std::uint8_t* const end = data + size;
+    // The offset at which to tell next how far the stream has been read.
+    std::size_t passedAt = passed ? header.pixelOffset + kPassedStep : SIZE_MAX;
     const std::size_t width = static_cast<std::size_t>(header.width);
     const std::size_t height = static_cast<std::size_t>(header.height);
     for (std::size_t i = 0; i < width * height; ++i) std::memcpy(out + 3 * i, header.palette[0], 3);
@@ -194,6 +202,12 @@ void expandRunLengths(const Header& header, const std::uint8_t* at, const std::u
         if (x < width) std::memcpy(out + 3 * (y * width + x++), header.palette[index], 3);
     };
     while (end - at >= 2) {
+        // A stream may go on far past the last row, where a run would still be
+        // refused; the file's pages behind are given back as it is read.
+        if (static_cast<std::size_t>(at - data) >= passedAt) {
+            passed(static_cast<std::size_t>(at - data));
+            passedAt += kPassedStep;
+        }
         const std::uint8_t count = at[0];
         const std::uint8_t value = at[1];
         at += 2;
@@ -231,8 +245,8 @@ bool looksLikeBmp(const std::uint8_t* data, std::size_t size) {
     return size >= 4 && knownInfoHeaderSize(u32(data));
 }
 
-std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
-                                 std::string* failure) try {
+std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size, std::string* failure,
+                                 const Passed& passed) try {
     if (!data) throw Failure{"there is no data"};
     const Header header = readHeader(data, size);
     const std::size_t width = static_cast<std::size_t>(header.width);
@@ -246,7 +260,7 @@ std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
     const std::size_t available = size - header.pixelOffset;
 
     if (header.compression == kRle8 || header.compression == kRle4) {
-        expandRunLengths(header, pixels, pixels + available, image->data.get());
+        expandRunLengths(header, data, size, image->data.get(), passed);
         return image;
     }
 

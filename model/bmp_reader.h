@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,12 @@ namespace bmp {
 /// the reader knows (a file without the file header).
 bool looksLikeBmp(const std::uint8_t* data, std::size_t size);
 
+/// Told, every few megabytes of a long run-length stream, the offset in the
+/// data before which no byte will be looked at again.
+using Passed = std::function<void(std::size_t offset)>;
+
 /// The picture in `data`, or nullptr with the reason in `failure` (when given).
 std::unique_ptr<RgbImage> decode(const std::uint8_t* data, std::size_t size,
-                                 std::string* failure = nullptr);
+                                 std::string* failure = nullptr, const Passed& passed = nullptr);
 
 }  // namespace bmp

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -66,6 +67,16 @@ FileBytes::FileBytes(const char* path) {
 
 FileBytes::~FileBytes() {
     if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+void FileBytes::release(std::size_t offset) {
+    if (!mapped_) return;
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(offset, size_) / page * page;
+    if (end <= released_) return;
+    // The mapping is private and never written, so dropping its pages loses nothing.
+    ::madvise(const_cast<std::uint8_t*>(data_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
 }
 
 bool isReadableFile(const char* path) {

@@ -1,6 +1,7 @@
 // A file's bytes in memory: read whole with one read when it has a size the
 // game's files have, else mapped read-only and private, so that only the
-// pages a reader looks at are loaded and a huge file costs little memory.
+// pages a reader looks at are loaded and a huge file costs little memory;
+// a reader that walks through such a file gives back the pages it has passed.
 // Only regular files are opened, and never waited on: a FIFO, a device or a
 // folder is treated as a file that cannot be opened.
 #pragma once
@@ -22,11 +23,16 @@ public:
     /// The file's bytes; an empty file has none (data() may then be null).
     const std::uint8_t* data() const { return data_; }
     std::size_t size() const { return size_; }
+    /// Gives back the memory of a mapped file's pages before `offset`, which the
+    /// reader has passed; were it to look back, they would be read again. A
+    /// file read whole keeps its memory.
+    void release(std::size_t offset);
 
 private:
     std::unique_ptr<std::uint8_t[]> read_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t released_ = 0;  // whole pages, from the start
     bool mapped_ = false;
     bool opened_ = false;
 };

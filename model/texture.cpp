@@ -20,11 +20,11 @@ void deleteTexture(std::uint32_t& name) {
 }
 
 // The picture in a file's bytes, or nullptr after the "Error" box.
-std::unique_ptr<RgbImage> decodeReporting(const char* path, const FileBytes& file,
-                                          std::string* failure) {
+std::unique_ptr<RgbImage> decodeReporting(const char* path, FileBytes& file, std::string* failure) {
     std::string reason = "the file cannot be opened";
     if (file.opened()) {
-        std::unique_ptr<RgbImage> image = bmp::decode(file.data(), file.size(), &reason);
+        std::unique_ptr<RgbImage> image = bmp::decode(
+            file.data(), file.size(), &reason, [&](std::size_t offset) { file.release(offset); });
         if (image) return image;
     }
     const std::string message =
@@ -38,13 +38,14 @@ std::unique_ptr<RgbImage> decodeReporting(const char* path, const FileBytes& fil
 
 std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure) {
     if (!path) return nullptr;
-    return decodeReporting(path, FileBytes(path), failure);
+    FileBytes file(path);
+    return decodeReporting(path, file, failure);
 }
 
 std::unique_ptr<RgbImage> loadBmp(const char* path) {
     if (!path) return nullptr;
     // A missing or unreadable file, or one that is no regular file, is silent.
-    const FileBytes file(path);
+    FileBytes file(path);
     if (!file.opened()) return nullptr;
     return decodeReporting(path, file, nullptr);
 }

@@ -1,7 +1,8 @@
 // The readers on files that are not what they seem: FIFOs, devices and
 // folders given as models or pictures are refused at once, never waited on;
-// and huge sparse files are read in little memory, only the bytes their
-// headers call for being touched.
+// and huge sparse files are read in little memory: only the bytes their
+// headers call for are touched, and a run-length stream, which may go on to
+// the file's end, gives back its pages as it is read.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -181,6 +182,76 @@ TEST(ReaderFiles, AHugePictureFileTouchesOnlyItsPixels) {
     EXPECT_EQ(image->data[3 * 4096 * 4096 - 1], 0);
     // The picture itself (48 MB) and the file's pages it was read from (48 MB).
     EXPECT_LT(peakMegabytes() - before, 160);
+}
+
+// What AddressSanitizer adds to the memory of reading `megabytes` of a mapped
+// file: a shadow byte for every 8 bytes read, which it keeps.
+constexpr long sanitizerShadow(long megabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    return megabytes / 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return megabytes / 8;
+#endif
+#endif
+    static_cast<void>(megabytes);
+    return 0;
+}
+
+TEST(ReaderFiles, AHugeRunLengthPictureIsReadInLittleMemory) {
+    // The headers of a 4096 x 4096 RLE8 picture with a grey palette and a run of
+    // ten pixels of grey 7; the rest of the 3 GB file is a hole, zero bytes read
+    // as ends of lines. Past the top row they do no harm, but a run there would
+    // be refused: the reader goes through all 3 GB to know, and must give back
+    // the pages it has passed.
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> last;  // the file's last bytes
+        const char* failure;             // nullptr when the picture is read
+    };
+    const Case cases[] = {
+        {"ends of lines to the end", {}, nullptr},
+        {"a run in the last two bytes", {1, 5}, "its run-length data runs outside the picture"},
+    };
+    testing_bmp::Options paletted;
+    paletted.bits = 8;
+    std::vector<std::uint8_t> head =
+        testing_bmp::write(4096, 1, std::vector<std::uint8_t>(3 * 4096), paletted);
+    head.resize(14 + 40 + 4 * 256);
+    head[22] = 0, head[23] = 0x10;  // height 4096
+    head[30] = 1;                   // RLE8
+    head.insert(head.end(), {10, 7});
+    const std::uint64_t size = std::uint64_t{3} << 30;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_files::TemporaryFolder folder;
+        const std::string path = sparseFile(folder, "huge.bmp", head, size);
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(size - c.last.size()));
+            file.write(reinterpret_cast<const char*>(c.last.data()),
+                       static_cast<std::streamsize>(c.last.size()));
+        }
+        const long before = peakMegabytes();
+        std::string failure;
+        testing::internal::CaptureStderr();
+        const auto image = readBmp(path.c_str(), &failure);
+        testing::internal::GetCapturedStderr();
+        if (c.failure) {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(failure, c.failure);
+        } else {
+            ASSERT_NE(image, nullptr) << failure;
+            EXPECT_EQ(image->height, 4096);
+            const std::uint8_t* pixels = image->data.get();
+            EXPECT_EQ(std::vector<std::uint8_t>(pixels + 27, pixels + 33),
+                      (std::vector<std::uint8_t>{7, 7, 7, 0, 0, 0}));
+            EXPECT_EQ(pixels[3 * 4096 * 4096 - 1], 0);
+        }
+        // The picture (48 MB) and a few megabytes of the file at a time.
+        EXPECT_LT(peakMegabytes() - before, 160 + sanitizerShadow(3072));
+    }
 }
 
 }  // namespace
