@@ -191,12 +191,7 @@ protected:
     // Waits for the first lit frame (start-up may be slow on a busy machine),
     // then for the fade-in to end.
     void waitUntilFadedIn() const {
-        const auto giveUp = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < giveUp) {
-            const auto pixels = server_.capture(window_);
-            if (std::any_of(pixels.begin(), pixels.end(), [](unsigned p) { return p != 0; })) break;
-            std::this_thread::sleep_for(50ms);
-        }
+        EXPECT_TRUE(server_.waitUntilLit(window_)) << "the screen stayed black";
         std::this_thread::sleep_for(kFadeIn);
     }
 

@@ -66,9 +66,12 @@ protected:
     void start() {
         game_ = std::make_unique<GameProcess>(kGame, gameFolder_, server_.name());
         ASSERT_TRUE(game_->started());
-        ASSERT_TRUE(server_.findWindow("Quillmere", 10s).has_value())
-            << "no window; the game said:\n"
-            << game_->errors();
+        const auto window = server_.findWindow("Quillmere", 10s);
+        ASSERT_TRUE(window.has_value()) << "no window; the game said:\n" << game_->errors();
+        // Keys count once the game draws (a key pressed and let go while it
+        // still loads is never seen by the tick) and its fade-in is over (a
+        // fade-in wins over Escape).
+        ASSERT_TRUE(server_.waitUntilLit(*window)) << "the screen stayed black";
         std::this_thread::sleep_for(600ms);
     }
     void endsWithCodeZero() {

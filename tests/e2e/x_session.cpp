@@ -247,6 +247,17 @@ std::vector<unsigned> XServer::capture(XWindowId window) const {
     return pixels;
 }
 
+bool XServer::waitUntilLit(XWindowId window, std::chrono::milliseconds timeout) const {
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const auto pixels = capture(window);
+        if (std::any_of(pixels.begin(), pixels.end(), [](unsigned p) { return p != 0; }))
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 bool XServer::cursorHidden() const {
     XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
     if (cursor == nullptr) return false;

@@ -58,6 +58,9 @@ public:
     std::pair<int, int> windowSize(XWindowId window = 0) const;
     // The window's pixels as 0xRRGGBB, row by row.
     std::vector<unsigned> capture(XWindowId window) const;
+    // Waits until the window shows anything but black (the game's first
+    // frames are black until its fade-in begins); false after `timeout`.
+    bool waitUntilLit(XWindowId window, std::chrono::milliseconds timeout = 20s) const;
     // True when the cursor the server shows now has no visible pixel.
     bool cursorHidden() const;
     // The window manager's close: WM_PROTOCOLS / WM_DELETE_WINDOW.

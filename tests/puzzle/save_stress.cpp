@@ -45,20 +45,7 @@ public:
         ++count_;
         gameState.shownPicture = static_cast<std::int16_t>(count_ & 0x7fff);
     }
-    Bytes bytes() const {
-        saved_bytes::Fields f;
-        const GameState& s = gameState;
-        f.blankX = s.blankX;
-        f.blankY = s.blankY;
-        f.slideTargetX = s.slideTargetX;
-        f.slideTargetY = s.slideTargetY;
-        f.pictureIndex = s.pictureIndex;
-        f.shownPicture = s.shownPicture;
-        for (int x = 0; x < 4; ++x) {
-            for (int y = 0; y < 4; ++y) f.board[x][y] = s.board[x][y];
-        }
-        return saved_bytes::encode(f);
-    }
+    Bytes bytes() const { return saved_bytes::encode(saved_bytes::fieldsOf(gameState)); }
     long count() const { return count_; }
 
 private:

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+#include "puzzle/game_state.h"
+
 namespace saved_bytes {
 
 constexpr std::size_t kFileBytes = 76;
@@ -106,6 +108,24 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<unsig
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+// The saved fields as they stand in the game now.
+inline Fields fieldsOf(const GameState& s) {
+    Fields f;
+    f.blankX = s.blankX;
+    f.blankY = s.blankY;
+    f.slideTargetX = s.slideTargetX;
+    f.slideTargetY = s.slideTargetY;
+    f.pictureIndex = s.pictureIndex;
+    f.shownPicture = s.shownPicture;
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 4; ++y) {
+            f.board[x][y] = s.board[x][y];
+            f.solvedBoard[x][y] = s.solvedBoard[x][y];
+        }
+    }
+    return f;
 }
 
 }  // namespace saved_bytes

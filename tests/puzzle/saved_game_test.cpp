@@ -41,23 +41,7 @@ Fields midGame() {
     return f;
 }
 
-Fields currentFields() {
-    const GameState& s = gameState;
-    Fields f;
-    f.blankX = s.blankX;
-    f.blankY = s.blankY;
-    f.slideTargetX = s.slideTargetX;
-    f.slideTargetY = s.slideTargetY;
-    f.pictureIndex = s.pictureIndex;
-    f.shownPicture = s.shownPicture;
-    for (int x = 0; x < 4; ++x) {
-        for (int y = 0; y < 4; ++y) {
-            f.board[x][y] = s.board[x][y];
-            f.solvedBoard[x][y] = s.solvedBoard[x][y];
-        }
-    }
-    return f;
-}
+Fields currentFields() { return saved_bytes::fieldsOf(gameState); }
 
 std::set<std::string> entriesOf(const fs::path& folder) {
     std::set<std::string> names;
