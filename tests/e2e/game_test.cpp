@@ -141,7 +141,9 @@ TEST_F(GameOnXvfb, EscapeDarkensTheScreenThenEnds) {
     startGame();
     const XWindowId window = gameWindow();
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(600ms);  // the first fade-in is over
+    // Once the game draws, its first fade-in (a fade-in wins over Escape) is over.
+    ASSERT_TRUE(server_.waitUntilLit(window)) << "the screen stayed black";
+    std::this_thread::sleep_for(600ms);
     runTool({"xdotool", "keydown", "Escape"}, server_.name());
     // The fade to black takes 0.4 s: the game is still there just after the press.
     EXPECT_FALSE(game_->waitForExit(100ms).has_value());
