@@ -28,13 +28,6 @@ long residentKb(pid_t pid) {
     return -1;
 }
 
-bool anyLit(const std::vector<unsigned>& pixels) {
-    for (unsigned p : pixels) {
-        if (p != 0) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main() {
@@ -53,13 +46,7 @@ int main() {
         std::fprintf(stderr, "the game opened no window:\n%s", game.errors().c_str());
         return 1;
     }
-    double litMs = -1;
-    while (msSince(start) < 10000.0) {
-        if (anyLit(server.capture(*window))) {
-            litMs = msSince(start);
-            break;
-        }
-    }
+    const double litMs = server.waitUntilLit(*window, 10s) ? msSince(start) : -1;
 
     const char* keys[] = {"Left", "Up", "Right", "Down"};
     const auto playStart = Clock::now();
