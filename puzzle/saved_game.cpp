@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
@@ -154,46 +155,6 @@ std::optional<std::vector<unsigned char>> readSavedGame() {
     return bytes;
 }
 
-bool writeAll(int file, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t part = write(file, data, size);
-        if (part < 0 && errno == EINTR) continue;
-        if (part <= 0) return false;
-        data += part;
-        size -= static_cast<std::size_t>(part);
-    }
-    return true;
-}
-
-// The rename only lasts a power cut once the folder itself is on disk.
-void syncWorkingFolder() {
-    const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    fsync(folder);
-    close(folder);
-}
-
-// Writes the whole file beside the saved game, then puts it in the saved
-// game's place in one step: the saved game is always either the earlier one
-// or the new one, complete. On any failure the temporary file goes again.
-void replaceSavedGame(const SavedBytes& bytes) {
-    // Something that is not a plain file stands where the saved game goes:
-    // it is not ours to replace.
-    struct stat existing {};
-    if (stat(kSavedGameFile, &existing) == 0 && !S_ISREG(existing.st_mode)) return;
-    // A temporary file left by a game that was killed while saving.
-    unlink(kSavedGameTemporaryFile);
-    const int file = open(kSavedGameTemporaryFile, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0) return;
-    bool written = writeAll(file, bytes.data(), bytes.size()) && fsync(file) == 0;
-    if (close(file) != 0) written = false;
-    if (!written || std::rename(kSavedGameTemporaryFile, kSavedGameFile) != 0) {
-        unlink(kSavedGameTemporaryFile);
-        return;
-    }
-    syncWorkingFolder();
-}
-
 }  // namespace
 
 void loadSavedGame() {
@@ -242,5 +203,5 @@ void saveGame() {
         landSlideSilently();
         bytes = encode(fieldsOf(gameState));
     }
-    replaceSavedGame(bytes);
+    platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size());
 }

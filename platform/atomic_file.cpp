@@ -1,0 +1,87 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool writeAll(int file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t part = ::write(file, data, size);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) {
+            if (part == 0) errno = ENOSPC;
+            return false;
+        }
+        data += part;
+        size -= static_cast<std::size_t>(part);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename only lasts a power cut once the folder itself is on disk.
+void syncFolder(const std::string& folder) {
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
+    ::fsync(handle);
+    ::close(handle);
+}
+
+bool fail(std::string* failure, const char* what, int error) {
+    if (failure) *failure = std::string(what) + ": " + std::strerror(error);
+    return false;
+}
+
+}  // namespace
+
+std::string temporaryFileFor(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".tmp";
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         std::string* failure) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return fail(failure, "not a regular file", EEXIST);
+    }
+    const std::string temporary = temporaryFileFor(path);
+    // A temporary file left by a game that was killed while writing.
+    ::unlink(temporary.c_str());
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0) return fail(failure, "cannot create the file", errno);
+    const char* what = "cannot write the file";
+    bool written = writeAll(file, static_cast<const unsigned char*>(data), size);
+    if (written && ::fsync(file) != 0) written = false;
+    int error = errno;
+    if (::close(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+        what = "cannot replace the file";
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return fail(failure, what, error);
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+}  // namespace platform
