@@ -19,6 +19,7 @@
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/saved_game_companion.h"
 #include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
@@ -155,9 +156,35 @@ std::optional<std::vector<unsigned char>> readSavedGame() {
     return bytes;
 }
 
+nlohmann::json& companionResumed() {
+    static nlohmann::json fields = nlohmann::json::object();
+    return fields;
+}
+
+std::vector<std::pair<std::string, std::function<nlohmann::json()>>>& companionKeepers() {
+    static std::vector<std::pair<std::string, std::function<nlohmann::json()>>> keepers;
+    return keepers;
+}
+
+// The companion's fields, asked of everything kept beside the saved game.
+nlohmann::json companionToSave() {
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [key, value] : companionKeepers()) fields[key] = value();
+    return fields;
+}
+
 }  // namespace
 
+const nlohmann::json& resumedCompanion() { return companionResumed(); }
+
+void keepBesideSavedGame(const std::string& key, std::function<nlohmann::json()> value) {
+    auto& keepers = companionKeepers();
+    std::erase_if(keepers, [&](const auto& keeper) { return keeper.first == key; });
+    if (value) keepers.emplace_back(key, std::move(value));
+}
+
 void loadSavedGame() {
+    companionResumed() = nlohmann::json::object();
     const auto bytes = readSavedGame();
     if (!bytes) {
         startNewPuzzle();
@@ -171,6 +198,7 @@ void loadSavedGame() {
         startNewPuzzle();
         return;
     }
+    companionResumed() = readSavedGameCompanion(*bytes);
     {
         std::lock_guard lock(gameMutex);
         GameState& s = gameState;
@@ -203,5 +231,9 @@ void saveGame() {
         landSlideSilently();
         bytes = encode(fieldsOf(gameState));
     }
-    platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size());
+    if (!platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size())) return;
+    if (!companionKeepers().empty()) {
+        writeSavedGameCompanion(std::vector<unsigned char>(bytes.begin(), bytes.end()),
+                                companionToSave());
+    }
 }

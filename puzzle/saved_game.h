@@ -4,6 +4,10 @@
 // run on the main thread.
 #pragma once
 
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
 constexpr const char* kSavedGameFile = "Quillmere.sav";
 // Where a damaged or foreign saved game is kept, byte for byte, instead of being used.
 constexpr const char* kDamagedSavedGameFile = "Quillmere.sav.bad";
@@ -21,3 +25,13 @@ void loadSavedGame();
 // reference and the picture position. A failure leaves the earlier saved game
 // as it was and says nothing. Must not be called with gameMutex held.
 void saveGame();
+
+// What "Quillmere.sav.json" held for the saved game that loadSavedGame resumed
+// (see saved_game_companion.h); an empty object when it held nothing for it,
+// or when no saved game was resumed.
+const nlohmann::json& resumedCompanion();
+// Keeps something beside the saved game under `key`: every saveGame that
+// writes the saved game asks `value` for it (after the tick has stopped) and
+// writes it into the companion file. A later call with the same key replaces
+// the earlier one; an empty `value` keeps nothing under `key` any more.
+void keepBesideSavedGame(const std::string& key, std::function<nlohmann::json()> value);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "puzzle/assets.h"
+#include "puzzle/saved_game_companion.h"
 #include "puzzle_fixture.h"
 #include "saved_game_bytes.h"
 #include "scratch_disk.h"
@@ -308,6 +309,44 @@ TEST_F(SavedGameTest, ATemporaryLeftByAKilledGameGivesWayToTheNextSave) {
     saveGame();
     EXPECT_EQ(saved_bytes::readFile(kSavedGameFile), saved_bytes::encode(currentFields()));
     EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"data", kSavedGameFile}));
+}
+
+// What is kept beside the saved game comes back only with the game it was
+// saved with: another game's companion, a damaged one or none give nothing.
+TEST_F(SavedGameTest, TheCompanionComesBackOnlyWithItsOwnSavedGame) {
+    keepBesideSavedGame("note", [] { return nlohmann::json{{"moves", 7}}; });
+    startWithPictures(2);
+    EXPECT_TRUE(resumedCompanion().empty());
+    saveGame();
+    const Bytes saved = saved_bytes::readFile(kSavedGameFile);
+    const Bytes companion = saved_bytes::readFile(kSavedGameCompanionFile);
+
+    loadSavedGame();
+    EXPECT_EQ(resumedCompanion(), (nlohmann::json{{"note", {{"moves", 7}}}}));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"another game's",
+         [] { saved_bytes::writeFile(kSavedGameFile, saved_bytes::encode(midGame())); }},
+        {"damaged",
+         [] {
+             saved_bytes::writeFile(kSavedGameCompanionFile, {'{', '"'});
+         }},
+        {"not an object",
+         [] {
+             saved_bytes::writeFile(kSavedGameCompanionFile, {'[', ']'});
+         }},
+        {"missing", [] { fs::remove(kSavedGameCompanionFile); }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        saved_bytes::writeFile(kSavedGameFile, saved);
+        saved_bytes::writeFile(kSavedGameCompanionFile, companion);
+        spoil();
+        loadSavedGame();
+        EXPECT_TRUE(resumedCompanion().empty()) << name << ": " << resumedCompanion();
+        EXPECT_EQ(saved_bytes::readFile(kSavedGameFile).size(), std::size_t{kSavedGameBytes})
+            << name;
+    }
+    keepBesideSavedGame("note", nullptr);
 }
 
 // Saves that cannot be written leave the earlier saved game as it was and no
