@@ -32,6 +32,13 @@ constexpr int VK_LEFT = 37;
 constexpr int VK_UP = 38;
 constexpr int VK_RIGHT = 39;
 constexpr int VK_DOWN = 40;
+// Keys of the game's comforts: help, seeing the picture, undo, the window.
+constexpr int VK_BACK = 8;
+constexpr int VK_CONTROL = 17;
+constexpr int VK_SPACE = 32;
+constexpr int VK_F1 = 112;
+constexpr int VK_F11 = 122;
+// Letters are their upper-case ASCII codes ('N', 'U', 'Z').
 
 enum class MessageType {
     KeyDown,     // wParam: virtual-key code; repeats arrive as KeyDown too

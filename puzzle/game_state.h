@@ -25,6 +25,9 @@ struct GameState {
     std::int16_t lastShuffleDir;
     std::int16_t solved;
     std::int16_t quitRequested;
+    // Slides the player has made in this puzzle (arrow keys and clicks); an
+    // undo takes one off. 0 at every new puzzle.
+    std::int32_t moveCount;
 
     // Tick and animation.
     std::int16_t tickStep;

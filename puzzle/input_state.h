@@ -7,11 +7,16 @@
 
 #include "platform/platform.h"
 
+using platform::VK_BACK;
+using platform::VK_CONTROL;
 using platform::VK_DOWN;
 using platform::VK_ESCAPE;
+using platform::VK_F1;
+using platform::VK_F11;
 using platform::VK_LEFT;
 using platform::VK_RETURN;
 using platform::VK_RIGHT;
+using platform::VK_SPACE;
 using platform::VK_UP;
 
 struct InputState {
