@@ -41,6 +41,7 @@ void startSlide(int fromX, int fromY) {
     s.slideEndX = static_cast<float>(kCellSize * s.slideTargetX);
     s.slideEndY = static_cast<float>(-kCellSize * s.slideTargetY);
     s.sliding = 1;
+    ++s.moveCount;
 }
 
 }  // namespace
@@ -122,6 +123,7 @@ void checkSolved() {
 void resetBoard() {
     GameState& s = gameState;
     s.solved = 0;
+    s.moveCount = 0;
     s.lastShuffleDir = -1;
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 4; ++y) s.board[x][y] = static_cast<std::int16_t>(x + 4 * y);
