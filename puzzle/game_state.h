@@ -28,6 +28,9 @@ struct GameState {
     // Slides the player has made in this puzzle (arrow keys and clicks); an
     // undo takes one off. 0 at every new puzzle.
     std::int32_t moveCount;
+    // Ticks left in which a second N turns to the next picture; while above 0
+    // the screen asks for it.
+    std::int32_t nextPictureAskTicks;
 
     // Tick and animation.
     std::int16_t tickStep;
