@@ -24,6 +24,7 @@
 #include "platform/key_holders.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/wayland_seat.h"
 
 extern char** environ;
 
@@ -345,6 +346,10 @@ void postQuit(int exitCode) {
 
 bool startVideo(std::string& failure) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (waylandCompositorWithoutSeat()) {
+        failure = "the Wayland compositor offers no seat: no keyboard, pointer or pad";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = std::string("the video system could not start: ") + SDL_GetError();
         return false;
