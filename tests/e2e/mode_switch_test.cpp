@@ -29,7 +29,11 @@ const std::filesystem::path kGame = QUILLMERE_GAME;
 const std::filesystem::path kRunData = QUILLMERE_RUN_DATA;
 const std::filesystem::path kConfig = QUILLMERE_CONFIG;
 
-constexpr const char* kDummyConfig = R"(Section "ServerFlags"
+// An Xorg configuration for the dummy driver: no input devices, the screen's
+// modes (the first is the desktop's), and what the monitor section adds.
+std::string dummyXorgConfig(const std::string& modes, const std::string& virtualSize,
+                            const std::string& monitorLines = "") {
+    return R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoEnableDevices" "false"
     Option "DontVTSwitch" "true"
@@ -43,7 +47,8 @@ Section "Monitor"
     Identifier "monitor"
     HorizSync 5.0-1000.0
     VertRefresh 5.0-200.0
-EndSection
+)" + monitorLines +
+           R"(EndSection
 Section "Screen"
     Identifier "screen"
     Device "card"
@@ -51,42 +56,23 @@ Section "Screen"
     DefaultDepth 24
     SubSection "Display"
         Depth 24
-        Modes "1024x768" "640x480" "800x600" "1152x864" "1280x1024" "1600x1200"
-        Virtual 1600 1200
+        Modes )" +
+           modes + R"(
+        Virtual )" +
+           virtualSize + R"(
     EndSubSection
 EndSection
 )";
+}
+
+const std::string kDummyConfig = dummyXorgConfig(
+    R"("1024x768" "640x480" "800x600" "1152x864" "1280x1024" "1600x1200")", "1600 1200");
 
 // A wide screen: its desktop is 1920x1080, the first mode; 1600x1200 is not
 // offered, so the display refuses it.
-constexpr const char* kWideConfig = R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "card"
-    Driver "dummy"
-    VideoRam 64000
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "card"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1920x1080" "640x480" "800x600" "1024x768" "1280x1024"
-        Virtual 1920 1080
-    EndSubSection
-EndSection
-)";
+const std::string kWideConfig = dummyXorgConfig(
+    R"("1920x1080" "640x480" "800x600" "1024x768" "1280x1024")", "1920 1080",
+    "    Modeline \"1920x1080\" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync\n");
 
 // The screen's current size as xrandr reports it.
 std::pair<int, int> currentMode(const XServer& server) {
@@ -108,7 +94,7 @@ void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 // xorgConfig gives).
 class DummyXorg : public testing::Test {
 protected:
-    virtual const char* xorgConfig() const { return kDummyConfig; }
+    virtual const std::string& xorgConfig() const { return kDummyConfig; }
 
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "Xorg with the dummy driver needs root here";
@@ -249,7 +235,7 @@ bool eventually(Condition condition, std::chrono::milliseconds timeout = 5s) {
 
 class WideDesktop : public DummyXorg {
 protected:
-    const char* xorgConfig() const override { return kWideConfig; }
+    const std::string& xorgConfig() const override { return kWideConfig; }
 
     void SetUp() override {
         DummyXorg::SetUp();
