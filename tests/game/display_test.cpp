@@ -194,6 +194,25 @@ TEST_F(Display, WindowProcedureRecordsKeys) {
     EXPECT_FALSE(platform::peekMessage(none)) << "keys post nothing";
 }
 
+// "Desktop": full-screen at the desktop's own size, with no mode of its own,
+// and the projection's shape is the window's.
+TEST_F(Display, TheDesktopsOwnSizeNeedsNoModeSwitch) {
+    DisplayMode desktop{1024, 768, 32, 75};
+    desktop.desktop = true;
+    ASSERT_TRUE(createRenderWindow("Quillmere", desktop));
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+              Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
+    EXPECT_NEAR(projectionAspect(), static_cast<double>(width) / height, 1e-5);
+}
+
 // F11 switches once per press, however long it is held, between full-screen
 // and a resizable window, keeping the context and the textures made in it.
 TEST_F(Display, F11SwitchesBetweenFullScreenAndAWindowKeepingTheContext) {
