@@ -23,17 +23,21 @@ struct TemplateControl {
 // The dialog's controls in template order, which is also the Tab order and the
 // order in which each radio group counts its buttons. The refresh button
 // "Default" is drawn at the top of its box but is the last of its group.
+// "Desktop", the seventh size, came later than the others: it has the next
+// free id, and the resolution box and everything below it moved down one
+// button's height to make room.
 constexpr TemplateControl kTemplate[] = {
-    {kIdOk, Kind::DefaultButton, "OK", 50, 180, 50, 14},
-    {kIdCancel, Kind::Button, "Cancel", 104, 180, 50, 14},
-    {-1, Kind::GroupBox, "Resolution", 7, 7, 74, 100},
+    {kIdOk, Kind::DefaultButton, "OK", 50, 194, 50, 14},
+    {kIdCancel, Kind::Button, "Cancel", 104, 194, 50, 14},
+    {-1, Kind::GroupBox, "Resolution", 7, 7, 74, 114},
     {1000, Kind::Radio, "640x480", 15, 18, 62, 15},
     {1001, Kind::Radio, "800x600", 15, 32, 62, 15},
     {1002, Kind::Radio, "1024x768", 15, 46, 62, 15},
     {1003, Kind::Radio, "1152x864", 15, 60, 62, 15},
     {1004, Kind::Radio, "1280x1024", 15, 74, 62, 15},
     {1005, Kind::Radio, "1600x1200", 15, 88, 62, 15},
-    {kIdUseSound, Kind::CheckBox, "Use Sound", 7, 115, 54, 13},
+    {kIdResolutionDesktop, Kind::Radio, "Desktop", 15, 102, 62, 15},
+    {kIdUseSound, Kind::CheckBox, "Use Sound", 7, 129, 54, 13},
     {-1, Kind::GroupBox, "Bit Depth", 87, 7, 44, 40},
     {1007, Kind::Radio, "16", 93, 18, 26, 13},
     {1008, Kind::Radio, "32", 93, 31, 26, 13},
@@ -46,10 +50,10 @@ constexpr TemplateControl kTemplate[] = {
     {1014, Kind::Radio, "100", 146, 96, 36, 13},
     {1015, Kind::Radio, "120", 146, 109, 36, 13},
     {1016, Kind::Radio, "Default", 146, 18, 41, 9},
-    {kIdPresetCompatibility, Kind::Button, "Compatability", 7, 148, 55, 16},
-    {kIdPresetDefault, Kind::Button, "Default", 73, 148, 55, 16},
-    {kIdPresetPreferred, Kind::Button, "Perferred", 139, 148, 55, 16},
-    {-1, Kind::CentredText, "preconfigured option settings", 44, 133, 112, 11},
+    {kIdPresetCompatibility, Kind::Button, "Compatability", 7, 162, 55, 16},
+    {kIdPresetDefault, Kind::Button, "Default", 73, 162, 55, 16},
+    {kIdPresetPreferred, Kind::Button, "Perferred", 139, 162, 55, 16},
+    {-1, Kind::CentredText, "preconfigured option settings", 44, 147, 112, 11},
 };
 
 constexpr char kGroupBoxStyle[] =
@@ -132,6 +136,7 @@ void ConfigDialog::createControls() {
     depthGroup_ = new QButtonGroup(this);
     refreshGroup_ = new QButtonGroup(this);
 
+    QButtonGroup* currentGroup = resolutionGroup_;
     for (const TemplateControl& control : kTemplate) {
         const QString text = QString::fromLatin1(control.text);
         QWidget* widget = nullptr;
@@ -152,17 +157,13 @@ void ConfigDialog::createControls() {
                 break;
             }
             case Kind::Radio: {
+                // A group starts at its first button and takes the radio
+                // buttons that follow in template order, counted from 0.
+                if (control.id == kIdResolutionFirst) currentGroup = resolutionGroup_;
+                if (control.id == kIdDepthFirst) currentGroup = depthGroup_;
+                if (control.id == kIdRefreshFirst) currentGroup = refreshGroup_;
                 auto* radio = new QRadioButton(text, this);
-                QButtonGroup* group = resolutionGroup_;
-                int first = kIdResolutionFirst;
-                if (control.id >= kIdRefreshFirst) {
-                    group = refreshGroup_;
-                    first = kIdRefreshFirst;
-                } else if (control.id >= kIdDepthFirst) {
-                    group = depthGroup_;
-                    first = kIdDepthFirst;
-                }
-                group->addButton(radio, control.id - first);
+                currentGroup->addButton(radio, static_cast<int>(currentGroup->buttons().size()));
                 widget = radio;
                 break;
             }

@@ -23,18 +23,19 @@ namespace config {
 enum ControlId : int {
     kIdOk = 1,
     kIdCancel = 2,
-    kIdResolutionFirst = 1000,  // 1000..1005
+    kIdResolutionFirst = 1000,  // 1000..1005, then 1020
     kIdUseSound = 1006,
     kIdDepthFirst = 1007,    // 1007..1008
     kIdRefreshFirst = 1009,  // 1009..1016, "Default" last
     kIdPresetCompatibility = 1017,
     kIdPresetDefault = 1018,
     kIdPresetPreferred = 1019,
+    kIdResolutionDesktop = 1020,  // "Desktop", the resolution group's seventh button
 };
 
 // The dialog's size in dialog units.
 inline constexpr int kDialogUnitsWide = 201;
-inline constexpr int kDialogUnitsHigh = 201;
+inline constexpr int kDialogUnitsHigh = 215;
 
 class ConfigDialog : public QDialog {
     Q_OBJECT

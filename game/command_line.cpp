@@ -9,24 +9,28 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: quillmere [--help | --version]\n"
+    "Usage: quillmere [--window] [--help | --version]\n"
     "A full-screen 3D sliding-tile picture puzzle.\n"
     "\n"
     "Slide the tiles with the arrow keys (or a gamepad's D-pad or left stick)\n"
     "until the picture is whole again. Enter (A) then turns the tray to the next\n"
     "picture; Escape (B or Start) darkens the screen and ends the game.\n"
+    "F11 switches between full screen and a window.\n"
     "\n"
+    "  --window   start in a window rather than full screen\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Started in a folder that holds data/, the game keeps its settings (ZEK.cfg)\n"
     "and saved game (Quillmere.sav) there. Started anywhere else, it keeps them in\n"
     "$XDG_DATA_HOME/quillmere (~/.local/share/quillmere when that is not set).\n"
-    "When the settings are missing the settings program opens first.\n";
+    "When the settings are missing the settings program opens first, and again\n"
+    "when the screen refuses the size they ask for.\n";
 
 }  // namespace
 
 CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
+    CommandLineAnswer play;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -36,6 +40,10 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
             return {CommandLineAnswer::Action::Print,
                     std::string("quillmere ") + QUILLMERE_VERSION + "\n", 0};
         }
+        if (std::strcmp(argument, "--window") == 0) {
+            play.inWindow = true;
+            continue;
+        }
         if (argument[0] == '-' && argument[1] != '\0') {
             return {CommandLineAnswer::Action::Refuse,
                     std::string("quillmere: unknown option '") + argument +
@@ -43,5 +51,5 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
                     2};
         }
     }
-    return {};
+    return play;
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "puzzle/shared_state.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 constexpr const char* kShutdownCaption = "SHUTDOWN ERROR";
 constexpr const char* kConfigCaption = "WAIT FOR CONFIG ERROR";
+constexpr const char* kWindowFailure = "AHH... It blew up creating the window!";
+
+bool startInWindowAsked = false;
 
 std::int32_t readLittleEndian32(const std::uint8_t* bytes) {
     const std::uint32_t value = std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
@@ -70,6 +75,8 @@ DisplayMode displayModeFor(const DisplaySettings& settings) {
     constexpr Size kResolutions[] = {{640, 480},  {800, 600},   {1024, 768},
                                      {1152, 864}, {1280, 1024}, {1600, 1200}};
     constexpr Size kFallbackResolution = {1024, 768};
+    // Index 6, "Desktop": the screen as the desktop has it, no mode switch.
+    constexpr std::int32_t kDesktopResolution = 6;
     constexpr int kColorBits[] = {16, 32};
     constexpr int kFallbackColorBits = 32;
     // Index 7 asks for no rate of its own: the display keeps its default.
@@ -91,45 +98,88 @@ DisplayMode displayModeFor(const DisplaySettings& settings) {
     mode.refreshRate = listed(settings.refreshIndex, std::size(kRefreshRates))
                            ? kRefreshRates[settings.refreshIndex]
                            : kFallbackRefreshRate;
+    mode.desktop = resolution == kDesktopResolution;
     return mode;
 }
 
+bool runSettingsProgram() {
+    switch (platform::runAndWait(kConfigProgram)) {
+        case platform::RunResult::Finished:
+            return true;
+        case platform::RunResult::CouldNotStart:
+            platform::showMessage(kConfigCaption, "Error executing config program",
+                                  platform::MessageIcon::Information);
+            return true;
+        case platform::RunResult::WaitFailed:
+            platform::showMessage(kConfigCaption, "Error waiting for program to start",
+                                  platform::MessageIcon::Information);
+            return false;
+    }
+    return false;
+}
+
+namespace {
+
+// The settings file as it stands now: whether it was read, and what it holds
+// (the defaults when it was not).
+struct SettingsOnDisk {
+    bool read = false;
+    DisplaySettings settings;
+
+    friend bool operator==(const SettingsOnDisk&, const SettingsOnDisk&) = default;
+};
+
+SettingsOnDisk readSettingsOnDisk() {
+    SettingsOnDisk onDisk;
+    onDisk.read = readDisplaySettings(kSettingsFileName, onDisk.settings);
+    return onDisk;
+}
+
+// Sets soundEnabled from the settings and opens the window at their mode.
+// Without a file the defaults stand: sound on, 1024 x 768, 32 bits, 75 Hz.
+bool openWindowFor(const char* title, const SettingsOnDisk& onDisk) {
+    soundEnabled = !onDisk.read || onDisk.settings.useSound == 1;
+    if (createRenderWindow(title, displayModeFor(onDisk.settings))) return true;
+    platform::showMessage(kShutdownCaption, kWindowFailure, platform::MessageIcon::Information);
+    return false;
+}
+
+}  // namespace
+
 bool openDisplay(const char* title) {
     soundEnabled = true;
-    DisplaySettings settings;
-    bool haveSettings = readDisplaySettings(kSettingsFileName, settings);
-    if (!haveSettings) {
-        // No settings yet: the settings program writes them, and the game
-        // waits for it to end before it reads the file again.
-        switch (platform::runAndWait(kConfigProgram)) {
-            case platform::RunResult::Finished:
-                break;
-            case platform::RunResult::CouldNotStart:
-                platform::showMessage(kConfigCaption, "Error executing config program",
-                                      platform::MessageIcon::Information);
-                break;
-            case platform::RunResult::WaitFailed:
-                platform::showMessage(kConfigCaption, "Error waiting for program to start",
-                                      platform::MessageIcon::Information);
-                return false;
-        }
-        haveSettings = readDisplaySettings(kSettingsFileName, settings);
-    }
-    // Without a file the defaults stand: sound on, 1024 x 768, 32 bits, 75 Hz.
-    soundEnabled = !haveSettings || settings.useSound == 1;
-
-    if (!createRenderWindow(title, displayModeFor(settings))) {
-        platform::showMessage(kShutdownCaption, "AHH... It blew up creating the window!",
-                              platform::MessageIcon::Information);
+    // Without any display there is nothing to choose a mode for: one line says
+    // why (no box can show), and the game ends.
+    std::string failure;
+    if (!platform::startVideo(failure)) {
+        std::fprintf(stderr, "%s: %s (%s)\n", kShutdownCaption, kWindowFailure, failure.c_str());
+        std::fflush(stderr);
         return false;
     }
-    return true;
+
+    SettingsOnDisk onDisk = readSettingsOnDisk();
+    if (!onDisk.read) {
+        // No settings yet: the settings program writes them, and the game
+        // waits for it to end before it reads the file again.
+        if (!runSettingsProgram()) return false;
+        onDisk = readSettingsOnDisk();
+    }
+    if (openWindowFor(title, onDisk)) return true;
+
+    // The display refused the mode. The player chooses again in the settings
+    // program, and the game tries once more with that choice; it never picks
+    // a mode of its own. Cancel there leaves the settings as they were, and
+    // the game ends.
+    if (!runSettingsProgram()) return false;
+    const SettingsOnDisk chosen = readSettingsOnDisk();
+    if (chosen == onDisk) return false;
+    return openWindowFor(title, chosen);
 }
 
 bool createRenderWindow(const char* title, const DisplayMode& mode) {
     // The platform switches the mode, hides the pointer and opens the window
     // with its context current; when it fails it has already put everything back.
-    if (!platform::openWindow(title, mode)) return false;
+    if (!platform::openWindow(title, mode, startInWindowAsked)) return false;
     // The display's closest mode may be larger than the one asked for: the
     // viewport covers the window the display really gave.
     const DisplayMode given = platform::windowMode(mode);
@@ -174,6 +224,17 @@ void resizeViewport(int width, int height) {
     gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 1200.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void startInWindow(bool inWindow) { startInWindowAsked = inWindow; }
+
+bool startsInWindow() { return startInWindowAsked; }
+
+void switchFullScreenAndWindow() {
+    if (!platform::setWindowed(!platform::windowed())) return;
+    // The size message may come later, or not at all when the size stays.
+    const DisplayMode given = platform::windowMode(DisplayMode{});
+    resizeViewport(given.width, given.height);
 }
 
 void presentFrame() { platform::presentFrame(); }

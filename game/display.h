@@ -18,6 +18,8 @@ struct DisplaySettings {
     std::int32_t resolutionIndex = 2;  // 1024 x 768
     std::int32_t depthIndex = 1;       // 32 bits
     std::int32_t refreshIndex = 3;     // 75 Hz
+
+    friend bool operator==(const DisplaySettings&, const DisplaySettings&) = default;
 };
 
 constexpr const char* kSettingsFileName = "ZEK.cfg";
@@ -34,15 +36,30 @@ DisplaySettings parseDisplaySettings(const std::uint8_t* bytes, std::size_t leng
 bool readDisplaySettings(const char* path, DisplaySettings& settings);
 // The mode the settings ask for, by the index tables; an unlisted index takes
 // the table's fallback. Refresh index 7 asks for no rate of its own (0).
+// Resolution index 6, "Desktop", asks for the desktop's own size and rate
+// (`desktop`); an older reader took it for 1024 x 768, as any unlisted index.
 DisplayMode displayModeFor(const DisplaySettings& settings);
+// Starts the settings program beside the game and waits for it to end. False
+// (after saying so) when the wait failed; a program that could not start is
+// said, and counts as one that ended without writing.
+bool runSettingsProgram();
 
 // Reads the settings (starting the settings program first when the file is
-// missing), sets soundEnabled and opens the window. False, after showing why,
-// when there is no window.
+// missing), sets soundEnabled and opens the window. A mode the display
+// refuses is said, then the settings program lets the player choose again
+// and the window is tried once more with that choice. False, after showing
+// why, when there is no window.
 bool openDisplay(const char* title);
-// Switches the display and opens the window and its context; false, with the
-// desktop's mode as it was, when the display refuses or any step fails.
+// Switches the display and opens the window and its context (in a window on
+// the desktop when startInWindow asked for it); false, with the desktop's
+// mode as it was, when the display refuses or any step fails.
 bool createRenderWindow(const char* title, const DisplayMode& mode);
+// Whether the window opens as a window on the desktop (--window) rather than full-screen.
+void startInWindow(bool inWindow);
+bool startsInWindow();
+// F11: full-screen to a resizable window and back, keeping the GL context and
+// its textures; the viewport follows the new size.
+void switchFullScreenAndWindow();
 // The fixed GL state: textures, smooth shading, depth test, two lights, back-face culling.
 void setupRenderState();
 // Viewport and 45-degree projection for a client area; a height of 0 counts as 1.

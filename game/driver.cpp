@@ -31,7 +31,8 @@ bool havePictures() {
 
 int runGame() {
     endGame = 0;
-    platform::setPointerPosition(kPointerX, kPointerY);
+    // A game started in a window leaves the desktop's pointer where it is.
+    if (!startsInWindow()) platform::setPointerPosition(kPointerX, kPointerY);
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     scanPictures();
     // Every puzzle needs a picture; without one there is nothing to play.

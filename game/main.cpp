@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/command_line.h"
+#include "game/display.h"
 #include "game/driver.h"
 #include "game/player_folder.h"
 #include "platform/platform.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
                    answer.action == CommandLineAnswer::Action::Print ? stdout : stderr);
         return answer.exitCode;
     }
+    startInWindow(answer.inWindow);
     std::string error;
     if (!choosePlayerFolder(error)) {
         platform::showMessage("Error", error.c_str(), platform::MessageIcon::Error);

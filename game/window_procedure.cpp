@@ -17,13 +17,20 @@ void gameWindowProc(const platform::Message& message) {
             platform::postQuit(0);
             break;
         case platform::MessageType::KeyDown:
-        case platform::MessageType::KeyUp:
-            if (message.wParam < sizeof inputState.keys) {
+        case platform::MessageType::KeyUp: {
+            if (message.wParam >= sizeof inputState.keys) break;
+            bool newPress = false;
+            {
                 std::lock_guard lock(gameMutex);
-                inputState.keys[message.wParam] =
-                    message.type == platform::MessageType::KeyDown ? 1 : 0;
+                std::uint8_t& key = inputState.keys[message.wParam];
+                newPress = message.type == platform::MessageType::KeyDown && key == 0;
+                key = message.type == platform::MessageType::KeyDown ? 1 : 0;
             }
+            // F11 switches between full-screen and a window once per press,
+            // however long it is held, here on the main thread, never in the tick.
+            if (newPress && message.wParam == platform::VK_F11) switchFullScreenAndWindow();
             break;
+        }
         case platform::MessageType::Size:
             resizeViewport(message.width, message.height);
             break;

@@ -1,6 +1,6 @@
 // The window procedure: records keys and the minimised state in the key
 // table, turns a close into the end of the main loop, passes size changes to
-// the viewport.
+// the viewport, and switches between full-screen and a window on F11.
 #pragma once
 
 #include "platform/platform.h"

@@ -8,15 +8,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform {
 
 // The full-screen mode the game asks for; refreshRate 0 keeps the display's own rate.
+// `desktop` asks for no mode switch at all: the screen at the desktop's own
+// size and rate, whatever width, height and refreshRate say.
 struct DisplayMode {
     int width = 1024;
     int height = 768;
     int colorBits = 32;
     int refreshRate = 75;
+    bool desktop = false;
 };
 
 // --- Messages --------------------------------------------------------------
@@ -47,7 +51,7 @@ enum class MessageType {
     SysKeyUp,
     Activate,  // minimised: true while the window is minimised
     Close,     // Alt+F4, the window manager's close, SIGTERM, SIGHUP, SIGQUIT
-    Size,      // width, height: the new client size
+    Size,      // width, height: the new client size, in pixels
     Quit,      // posted by postQuit; wParam: the exit code
 };
 
@@ -67,16 +71,30 @@ bool peekMessage(Message& message);
 void postQuit(int exitCode);
 
 // --- Display, window, GL context ----------------------------------------------
-// Switches the display to the closest mode at least as large as `mode`, hides
-// the pointer, opens one borderless full-screen window with a double-buffered
-// compatibility GL context (mode's colour bits, 16-bit depth, no alpha,
-// stencil or accumulation) and makes the context current on this thread.
+// Starts the video system; false, with the reason in `failure` (one line),
+// when there is no display to open a window on. openWindow starts it too.
+bool startVideo(std::string& failure);
+// Switches the display to the closest mode at least as large as `mode` (or
+// keeps the desktop's, for a desktop mode), hides the pointer, opens one
+// borderless full-screen window with a double-buffered compatibility GL
+// context (mode's colour bits, 16-bit depth, no alpha, stencil or
+// accumulation) and makes the context current on this thread. With
+// `inWindow` it opens a resizable window on the desktop instead, pointer
+// shown, and keeps the full-screen mode for setWindowed(false).
 // On failure it leaves the desktop's mode as it was and returns false.
-bool openWindow(const char* title, const DisplayMode& mode);
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow = false);
 // Puts the desktop's mode back, shows the pointer, releases the context and window.
 void closeWindow();
-// The mode the open window really has: the closest the display offered, which
-// may be larger than the one asked for. The asked-for mode while no window is open.
+// Switches the open window between its full-screen mode and a resizable
+// window on the desktop; the GL context, and with it every texture, stays.
+// False, with the window as it was, when the switch fails.
+bool setWindowed(bool windowed);
+// True while the open window is a window on the desktop rather than full-screen.
+bool windowed();
+// The mode the open window really has: its drawable size in pixels (the
+// closest mode the display offered, which may be larger than the one asked
+// for; the desktop's size; or the window's) and the screen's refresh rate.
+// The asked-for mode while no window is open.
 DisplayMode windowMode(const DisplayMode& asked);
 // Shows the finished frame; paced to the display's refresh (vsync, or our own
 // sleep where no vsync is offered, also while minimised) so the loop never spins.
@@ -95,8 +113,9 @@ void showMessage(const char* caption, const char* text, MessageIcon icon);
 // Main thread only.
 void setPointerPosition(int x, int y);
 // Any thread: asks the main thread to hold the pointer at (x, y); carried out
-// by the next peekMessage, and only while the game's window is shown and has
-// the keyboard focus. The pointer is moved only when it is not already there.
+// by the next peekMessage, and only while the game's window is full-screen,
+// shown and has the keyboard focus. The pointer is moved only when it is not
+// already there.
 void requestPointerHold(int x, int y);
 
 // --- Starting a program ----------------------------------------------------------

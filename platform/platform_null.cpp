@@ -20,6 +20,7 @@ struct NullState {
     bool opens = true;
     RunResult runResult = RunResult::Finished;
     bool windowOpen = false;
+    bool windowed = false;
 };
 
 NullState& state() {
@@ -89,18 +90,33 @@ void postQuit(int exitCode) {
     record("postQuit " + std::to_string(exitCode));
 }
 
-bool openWindow(const char* title, const DisplayMode& mode) {
-    record(std::string("openWindow ") + title + " " + std::to_string(mode.width) + "x" +
-           std::to_string(mode.height) + "x" + std::to_string(mode.colorBits) + "@" +
-           std::to_string(mode.refreshRate));
+bool startVideo(std::string&) { return true; }
+
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
+    const std::string size = mode.desktop
+                                 ? std::string("desktop")
+                                 : std::to_string(mode.width) + "x" + std::to_string(mode.height);
+    record(std::string("openWindow ") + title + " " + size + "x" + std::to_string(mode.colorBits) +
+           "@" + std::to_string(mode.refreshRate) + (inWindow ? " in a window" : ""));
     state().windowOpen = state().opens;
+    state().windowed = state().opens && inWindow;
     return state().opens;
 }
 
 void closeWindow() {
     record("closeWindow");
     state().windowOpen = false;
+    state().windowed = false;
 }
+
+bool setWindowed(bool windowed) {
+    record(std::string("setWindowed ") + (windowed ? "1" : "0"));
+    if (!state().windowOpen) return false;
+    state().windowed = windowed;
+    return true;
+}
+
+bool windowed() { return state().windowed; }
 
 DisplayMode windowMode(const DisplayMode& asked) { return asked; }
 

@@ -14,7 +14,9 @@
 namespace platform::null {
 
 // Every platform call so far, in order: "setPointerPosition 320 240",
-// "runAndWait ./config", "openWindow Quillmere 1024x768x32@75", "peek KeyDown 39",
+// "runAndWait ./config", "openWindow Quillmere 1024x768x32@75" (with " in a
+// window" added when asked; "desktop" for the desktop's own size),
+// "setWindowed 1", "peek KeyDown 39",
 // "present", "closeWindow", "showMessage SHUTDOWN ERROR: ...".
 const std::vector<std::string>& journal();
 // Runs on every call, after it is written to the journal; a test looks at the

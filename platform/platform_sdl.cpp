@@ -4,11 +4,13 @@
 // requestPointerHold, which only leaves a request for the main thread, and
 // the quit signals' handler, which only raises a flag for it.
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <SDL_syswm.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,11 +18,13 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/key_holders.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/wayland_seat.h"
 
 extern char** environ;
 
@@ -33,6 +37,16 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool cursorHidden = false;
+    // Full-screen at the desktop's own size (no mode switch) rather than at a mode of its own.
+    bool desktopFullScreen = false;
+    // A resizable window on the desktop rather than full-screen.
+    bool windowed = false;
+    // Where the window stood on the desktop, kept while full-screen; w 0: not yet placed.
+    SDL_Rect windowPlace{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
+    // The frame buffer came with an alpha channel after all (EGL may choose
+    // one): a compositor would show the game see-through, so every frame's
+    // alpha is set to 1 before it is shown.
+    bool opaqueAlpha = false;
     int refreshHz = kFallbackRefreshHz;
     std::chrono::steady_clock::time_point nextPresent{};
 };
@@ -82,21 +96,8 @@ bool videoDriverRequested(const char* driver) {
 }
 
 bool videoReady() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // SDL has just taken SIGINT and SIGTERM; the other quit signals join them.
-    catchQuitSignals();
-    // With no display SDL falls back on drivers that show nothing: a game
-    // nobody can see or close. That counts as no display, unless asked for.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
-            !videoDriverRequested(invisible)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return false;
-        }
-    }
-    return true;
+    std::string ignored;
+    return startVideo(ignored);
 }
 
 // Where the pointer really is now. SDL's own answer is a cache that a move
@@ -124,7 +125,10 @@ bool pointerPosition(int& x, int& y) {
 
 void carryOutPointerHold() {
     const std::uint64_t request = pointerHoldRequest.exchange(0);
-    if ((request & kHoldPending) == 0 || windowState.window == nullptr) return;
+    // In a window the pointer is the player's.
+    if ((request & kHoldPending) == 0 || windowState.window == nullptr || windowState.windowed) {
+        return;
+    }
     // Minimised, hidden or behind a window that has the keyboard, the game
     // leaves the pointer to the desktop.
     const std::uint32_t flags = SDL_GetWindowFlags(windowState.window);
@@ -170,11 +174,19 @@ bool windowMessage(const SDL_Event& event, Message& message) {
                     message.type = MessageType::Activate;
                     message.minimised = windowMinimised(event.window.windowID);
                     return true;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    // In pixels: at high pixel densities the drawable is
+                    // larger than the window's size in screen units.
                     message.type = MessageType::Size;
                     message.width = event.window.data1;
                     message.height = event.window.data2;
+                    SDL_Window* window = SDL_GetWindowFromID(event.window.windowID);
+                    if (window != nullptr &&
+                        (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) != 0) {
+                        SDL_GL_GetDrawableSize(window, &message.width, &message.height);
+                    }
                     return true;
+                }
                 case SDL_WINDOWEVENT_CLOSE:
                     message.type = MessageType::Close;
                     return true;
@@ -241,6 +253,10 @@ void destroyWindow() {
         SDL_DestroyWindow(windowState.window);
         windowState.window = nullptr;
     }
+    windowState.windowed = false;
+    windowState.desktopFullScreen = false;
+    windowState.opaqueAlpha = false;
+    windowState.windowPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
     closeGamepads();
     if (windowState.cursorHidden) {
         SDL_ShowCursor(SDL_ENABLE);
@@ -250,6 +266,45 @@ void destroyWindow() {
 
 std::uint32_t pixelFormatFor(int colorBits) {
     return colorBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
+std::uint32_t fullScreenFlag() {
+    return windowState.desktopFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_FULLSCREEN;
+}
+
+// The window's first size on the desktop: the full-screen size when it fits
+// the desktop's free area, else made smaller to fit, keeping its shape. The
+// desktop's own size gives a window of three quarters of it.
+SDL_Rect firstWindowPlace(int fullWidth, int fullHeight) {
+    SDL_Rect usable{0, 0, fullWidth, fullHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        usable = SDL_Rect{0, 0, fullWidth, fullHeight};
+    }
+    double scale = windowState.desktopFullScreen ? 0.75 : 1.0;
+    // Room for the window's frame and title.
+    const double roomX = 0.95 * usable.w / fullWidth;
+    const double roomY = 0.9 * usable.h / fullHeight;
+    scale = std::min({scale, roomX, roomY});
+    return SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                    std::max(1, static_cast<int>(fullWidth * scale)),
+                    std::max(1, static_cast<int>(fullHeight * scale))};
+}
+
+// The screen's refresh rate under the window now, for the pacing of presentFrame.
+void takeRefreshRate() {
+    SDL_DisplayMode current{};
+    const int display = SDL_GetWindowDisplayIndex(windowState.window);
+    const bool known = windowState.windowed || windowState.desktopFullScreen
+                           ? SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &current) == 0
+                           : SDL_GetWindowDisplayMode(windowState.window, &current) == 0;
+    windowState.refreshHz =
+        known && current.refresh_rate > 0 ? current.refresh_rate : kFallbackRefreshHz;
+}
+
+void hideCursor(bool hidden) {
+    if (hidden == windowState.cursorHidden) return;
+    SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+    windowState.cursorHidden = hidden;
 }
 
 }  // namespace
@@ -289,17 +344,56 @@ void postQuit(int exitCode) {
     postedMessages.push_back(quit);
 }
 
-bool openWindow(const char* title, const DisplayMode& mode) {
+bool startVideo(std::string& failure) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (waylandCompositorWithoutSeat()) {
+        failure = "the Wayland compositor offers no seat: no keyboard, pointer or pad";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        failure = std::string("the video system could not start: ") + SDL_GetError();
+        return false;
+    }
+    // SDL has just taken SIGINT and SIGTERM; the other quit signals join them.
+    catchQuitSignals();
+    // With no display SDL falls back on drivers that show nothing: a game
+    // nobody can see or close. That counts as no display, unless asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
+            !videoDriverRequested(invisible)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            failure = "there is no display to show the game on";
+            return false;
+        }
+    }
+    // A display server without a screen (a compositor with no output yet).
+    if (SDL_GetNumVideoDisplays() < 1) {
+        failure = std::string("the display has no screen: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
     if (windowState.window != nullptr || !videoReady()) return false;
 
-    SDL_DisplayMode wanted{};
-    wanted.format = pixelFormatFor(mode.colorBits);
-    wanted.w = mode.width;
-    wanted.h = mode.height;
-    wanted.refresh_rate = mode.refreshRate;
-    SDL_DisplayMode closest{};
-    // No mode at least this large: the display refuses, and nothing has changed.
-    if (SDL_GetClosestDisplayMode(0, &wanted, &closest) == nullptr) return false;
+    // The full-screen mode: the display's closest to the one asked for, or
+    // the desktop's own, which needs no switch.
+    SDL_DisplayMode fullScreen{};
+    if (mode.desktop) {
+        if (SDL_GetDesktopDisplayMode(0, &fullScreen) != 0) return false;
+    } else {
+        SDL_DisplayMode wanted{};
+        wanted.format = pixelFormatFor(mode.colorBits);
+        wanted.w = mode.width;
+        wanted.h = mode.height;
+        wanted.refresh_rate = mode.refreshRate;
+        // No mode at least this large: the display refuses, and nothing has changed.
+        if (SDL_GetClosestDisplayMode(0, &wanted, &fullScreen) == nullptr) return false;
+    }
+    if (fullScreen.w <= 0 || fullScreen.h <= 0) return false;
 
     // Switching to another program leaves the game's window as it is (drawing
     // goes on); only minimising it stops the frames.
@@ -320,18 +414,28 @@ bool openWindow(const char* title, const DisplayMode& mode) {
     SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
-    windowState.window =
-        SDL_CreateWindow(title, 0, 0, closest.w, closest.h,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    windowState.desktopFullScreen = mode.desktop;
+    windowState.windowed = inWindow;
+    // At high pixel densities the game draws at the screen's full pixel size.
+    std::uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    SDL_Rect place{0, 0, fullScreen.w, fullScreen.h};
+    if (inWindow) {
+        flags |= SDL_WINDOW_RESIZABLE;
+        place = firstWindowPlace(fullScreen.w, fullScreen.h);
+    } else {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    windowState.window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
     if (windowState.window == nullptr) {
         destroyWindow();
         return false;
     }
     // Hidden once the window exists, so that its very first appearance
-    // shows no pointer (SDL applies the cursor to the windows it has).
-    SDL_ShowCursor(SDL_DISABLE);
-    windowState.cursorHidden = true;
-    if (SDL_SetWindowDisplayMode(windowState.window, &closest) != 0) {
+    // shows no pointer (SDL applies the cursor to the windows it has). In a
+    // window the pointer stays the player's.
+    hideCursor(!inWindow);
+    // Kept by the window for every switch to full-screen, also one made later by F11.
+    if (!mode.desktop && SDL_SetWindowDisplayMode(windowState.window, &fullScreen) != 0) {
         destroyWindow();
         return false;
     }
@@ -344,7 +448,10 @@ bool openWindow(const char* title, const DisplayMode& mode) {
         destroyWindow();
         return false;
     }
-    if (SDL_SetWindowFullscreen(windowState.window, SDL_WINDOW_FULLSCREEN) != 0) {
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    windowState.opaqueAlpha = alphaBits > 0;
+    if (!inWindow && SDL_SetWindowFullscreen(windowState.window, fullScreenFlag()) != 0) {
         destroyWindow();
         return false;
     }
@@ -356,12 +463,7 @@ bool openWindow(const char* title, const DisplayMode& mode) {
 
     // Vsync where the driver offers it; presentFrame paces on its own besides.
     SDL_GL_SetSwapInterval(1);
-    SDL_DisplayMode current{};
-    if (SDL_GetWindowDisplayMode(windowState.window, &current) == 0 && current.refresh_rate > 0) {
-        windowState.refreshHz = current.refresh_rate;
-    } else {
-        windowState.refreshHz = kFallbackRefreshHz;
-    }
+    takeRefreshRate();
     windowState.nextPresent = std::chrono::steady_clock::now();
     // Pads plugged in now arrive as added events; later ones as they come.
     openGamepads();
@@ -370,14 +472,66 @@ bool openWindow(const char* title, const DisplayMode& mode) {
 
 void closeWindow() { destroyWindow(); }
 
+bool setWindowed(bool windowed) {
+    if (windowState.window == nullptr) return false;
+    if (windowed == windowState.windowed) return true;
+    SDL_Window* window = windowState.window;
+    if (windowed) {
+        // Leaving full-screen puts the desktop's mode back; the window then
+        // takes the place it had, or a first one that fits the desktop.
+        if (SDL_SetWindowFullscreen(window, 0) != 0) return false;
+        if (windowState.windowPlace.w == 0) {
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            windowState.windowPlace = firstWindowPlace(width, height);
+        }
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowResizable(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowState.windowPlace.w, windowState.windowPlace.h);
+        SDL_SetWindowPosition(window, windowState.windowPlace.x, windowState.windowPlace.y);
+        hideCursor(false);
+    } else {
+        SDL_Rect place{};
+        SDL_GetWindowPosition(window, &place.x, &place.y);
+        SDL_GetWindowSize(window, &place.w, &place.h);
+        SDL_SetWindowResizable(window, SDL_FALSE);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        // Over the whole screen before it becomes full-screen, as when it was
+        // opened: without a window manager nobody else moves it there.
+        SDL_DisplayMode screenMode{};
+        SDL_Rect screen{};
+        const bool known =
+            (windowState.desktopFullScreen ? SDL_GetDesktopDisplayMode(0, &screenMode)
+                                           : SDL_GetWindowDisplayMode(window, &screenMode)) == 0 &&
+            SDL_GetDisplayBounds(0, &screen) == 0;
+        if (known) {
+            SDL_SetWindowPosition(window, screen.x, screen.y);
+            SDL_SetWindowSize(window, screenMode.w, screenMode.h);
+        }
+        if (SDL_SetWindowFullscreen(window, fullScreenFlag()) != 0) {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowResizable(window, SDL_TRUE);
+            return false;
+        }
+        windowState.windowPlace = place;
+        hideCursor(true);
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
+    windowState.windowed = windowed;
+    takeRefreshRate();
+    return true;
+}
+
+bool windowed() { return windowState.window != nullptr && windowState.windowed; }
+
 DisplayMode windowMode(const DisplayMode& asked) {
     if (windowState.window == nullptr) return asked;
     DisplayMode mode = asked;
-    SDL_GetWindowSize(windowState.window, &mode.width, &mode.height);
-    SDL_DisplayMode current{};
-    if (SDL_GetWindowDisplayMode(windowState.window, &current) == 0) {
-        mode.refreshRate = current.refresh_rate;
-    }
+    mode.desktop = windowState.desktopFullScreen;
+    SDL_GL_GetDrawableSize(windowState.window, &mode.width, &mode.height);
+    mode.refreshRate = windowState.refreshHz;
     return mode;
 }
 
@@ -386,6 +540,14 @@ void presentFrame() {
     if (windowState.window != nullptr && windowState.context != nullptr &&
         (SDL_GetWindowFlags(windowState.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ==
             0) {
+        if (windowState.opaqueAlpha) {
+            // Only the alpha channel, to 1; the game's clear colour and colour mask stay.
+            glPushAttrib(GL_COLOR_BUFFER_BIT);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glPopAttrib();
+        }
         SDL_GL_SwapWindow(windowState.window);
     }
     // Pace to the refresh rate on absolute deadlines, whatever the swap did:

@@ -88,16 +88,17 @@ struct ExpectedControl {
 
 // The dialog's controls in order, with their dialog-unit rectangles.
 const ExpectedControl kExpectedControls[] = {
-    {"QPushButton", "OK", 50, 180, 50, 14},
-    {"QPushButton", "Cancel", 104, 180, 50, 14},
-    {"QGroupBox", "Resolution", 7, 7, 74, 100},
+    {"QPushButton", "OK", 50, 194, 50, 14},
+    {"QPushButton", "Cancel", 104, 194, 50, 14},
+    {"QGroupBox", "Resolution", 7, 7, 74, 114},
     {"QRadioButton", "640x480", 15, 18, 62, 15},
     {"QRadioButton", "800x600", 15, 32, 62, 15},
     {"QRadioButton", "1024x768", 15, 46, 62, 15},
     {"QRadioButton", "1152x864", 15, 60, 62, 15},
     {"QRadioButton", "1280x1024", 15, 74, 62, 15},
     {"QRadioButton", "1600x1200", 15, 88, 62, 15},
-    {"QCheckBox", "Use Sound", 7, 115, 54, 13},
+    {"QRadioButton", "Desktop", 15, 102, 62, 15},
+    {"QCheckBox", "Use Sound", 7, 129, 54, 13},
     {"QGroupBox", "Bit Depth", 87, 7, 44, 40},
     {"QRadioButton", "16", 93, 18, 26, 13},
     {"QRadioButton", "32", 93, 31, 26, 13},
@@ -110,10 +111,10 @@ const ExpectedControl kExpectedControls[] = {
     {"QRadioButton", "100", 146, 96, 36, 13},
     {"QRadioButton", "120", 146, 109, 36, 13},
     {"QRadioButton", "Default", 146, 18, 41, 9},
-    {"QPushButton", "Compatability", 7, 148, 55, 16},
-    {"QPushButton", "Default", 73, 148, 55, 16},
-    {"QPushButton", "Perferred", 139, 148, 55, 16},
-    {"QLabel", "preconfigured option settings", 44, 133, 112, 11},
+    {"QPushButton", "Compatability", 7, 162, 55, 16},
+    {"QPushButton", "Default", 73, 162, 55, 16},
+    {"QPushButton", "Perferred", 139, 162, 55, 16},
+    {"QLabel", "preconfigured option settings", 44, 147, 112, 11},
 };
 
 QString textOf(QWidget* widget) {
@@ -219,6 +220,17 @@ void ConfigDialogTest::behaviour_data() {
     QTest::newRow("longer file written back as 13 bytes")
         << settingsBytes(1, 3, 0, 4) + QByteArray("trailing") << QStringList{"click 1"} << true
         << settingsBytes(1, 3, 0, 4);
+    // "Desktop", the seventh size, is index 6 in the same 13 bytes.
+    QTest::newRow("Desktop chosen")
+        << stored << QStringList{"click 1020", "click 1"} << true << settingsBytes(0, 6, 0, 6);
+    QTest::newRow("Desktop kept") << settingsBytes(1, 6, 1, 7) << QStringList{"click 1"} << true
+                                  << settingsBytes(1, 6, 1, 7);
+    QTest::newRow("a preset leaves Desktop")
+        << settingsBytes(1, 6, 1, 3) << QStringList{"click 1019", "click 1"} << true
+        << settingsBytes(1, 2, 1, 5);
+    QTest::newRow("resolution 7 selects none, not the sound box")
+        << settingsBytes(1, 7, 1, 3) << QStringList{"click 1"} << true
+        << settingsBytes(1, -1, 1, 3);
     QTest::newRow("sound byte 2 means off")
         << settingsBytes(2, 2, 1, 3) << QStringList{"click 1"} << true << settingsBytes(0, 2, 1, 3);
 }
@@ -277,6 +289,8 @@ void ConfigDialogTest::loadShowsFile_data() {
     QTest::newRow("all out of range") << settingsBytes(1, -1, 2, 8) << true << QList<int>{};
     QTest::newRow("sound byte only")
         << QByteArray::fromHex("00") << false << QList<int>{1002, 1008, 1012};
+    QTest::newRow("resolution 6 is Desktop")
+        << settingsBytes(1, 6, 1, 3) << true << QList<int>{1008, 1012, 1020};
 }
 
 void ConfigDialogTest::loadShowsFile() {
@@ -289,7 +303,7 @@ void ConfigDialogTest::loadShowsFile() {
     QCOMPARE(qobject_cast<QCheckBox*>(control(dialog, config::kIdUseSound))->isChecked(),
              soundTicked);
     QList<int> checked;
-    for (int id = 1000; id <= 1016; ++id) {
+    for (int id = 1000; id <= config::kIdResolutionDesktop; ++id) {
         auto* radio = qobject_cast<QRadioButton*>(control(dialog, id));
         if (radio && radio->isChecked()) checked.append(id);
     }
@@ -396,25 +410,29 @@ void ConfigDialogTest::keyboardReachesEveryGroup() {
 }
 
 // Arrow keys move the choice through a group by where the buttons stand: up
-// from "60" reaches the refresh "Default" drawn above it.
+// from "60" reaches the refresh "Default" drawn above it, and down from
+// "1600x1200" the "Desktop" below it.
 void ConfigDialogTest::arrowKeysChooseWithinGroup() {
     ConfigDialog dialog;
     QVERIFY(showActive(dialog));
     control(dialog, 1002)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1004"));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1020"));
     control(dialog, 1012)->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1016"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter is OK
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(readAll(kFile).toHex(' '), settingsBytes(1, 4, 1, 7).toHex(' '));
+    QCOMPARE(readAll(kFile).toHex(' '), settingsBytes(1, 6, 1, 7).toHex(' '));
 }
 
 void ConfigDialogTest::controlsInTemplateOrder() {
     ConfigDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("ZEKConfig"));
-    QCOMPARE(dialog.size(), dialog.mapDialogRect(QRect(0, 0, 201, 201)).size());
+    QCOMPARE(dialog.size(), dialog.mapDialogRect(QRect(0, 0, 201, 215)).size());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(showActive(dialog));
     QCOMPARE(dialog.pos(), QPoint(0, 0));
@@ -444,7 +462,7 @@ void ConfigDialogTest::controlsDoNotOverlapAndTextsFit() {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 26);
+    QCOMPARE(controls.size(), int(std::size(kExpectedControls)));
     for (QWidget* widget : controls) {
         QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
         QVERIFY2(dialog.rect().contains(widget->geometry()), qPrintable(widget->objectName()));

@@ -303,9 +303,11 @@ TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
 }
 
 // The refused mode's message really shows on the X server: a box with its
-// caption and text, which Return dismisses; the game then ends with 1.
+// caption and text, which Return dismisses; the settings program then starts
+// (here one that changes nothing, as Cancel does) and the game ends with 1.
 TEST_F(GameOnXvfb, RefusedModeShowsItsMessageBoxUntilReturn) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
+    writeConfigStandIn(folder_.path(), "touch config-ran");
     game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name(),
                                           std::vector<std::string>{"QUILLMERE_NO_MESSAGE_BOXES"});
     ASSERT_TRUE(game_->started());
@@ -350,6 +352,7 @@ TEST_F(GameOnXvfb, RefusedModeShowsItsMessageBoxUntilReturn) {
     EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
               std::string::npos)
         << game_->errors();
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "config-ran"));
 }
 
 TEST(GameWithoutDisplay, SaysWhyOnStandardErrorAndEndsWithExitCodeOne) {

@@ -194,6 +194,59 @@ TEST_F(Display, WindowProcedureRecordsKeys) {
     EXPECT_FALSE(platform::peekMessage(none)) << "keys post nothing";
 }
 
+// "Desktop": full-screen at the desktop's own size, with no mode of its own,
+// and the projection's shape is the window's.
+TEST_F(Display, TheDesktopsOwnSizeNeedsNoModeSwitch) {
+    DisplayMode desktop{1024, 768, 32, 75};
+    desktop.desktop = true;
+    ASSERT_TRUE(createRenderWindow("Quillmere", desktop));
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+              Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], height);
+    EXPECT_NEAR(projectionAspect(), static_cast<double>(width) / height, 1e-5);
+}
+
+// F11 switches once per press, however long it is held, between full-screen
+// and a resizable window, keeping the context and the textures made in it.
+TEST_F(Display, F11SwitchesBetweenFullScreenAndAWindowKeepingTheContext) {
+    ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 75}));
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    const SDL_GLContext context = SDL_GL_GetCurrentContext();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLubyte pixel[4] = {10, 20, 30, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+
+    auto f11 = [](MessageType type) {
+        gameWindowProc(Message{type, platform::VK_F11, false, 0, 0});
+    };
+    struct Step {
+        MessageType type;
+        bool windowed;
+    };
+    for (const Step& step : {Step{MessageType::KeyDown, true}, Step{MessageType::KeyDown, true},
+                             Step{MessageType::KeyUp, true}, Step{MessageType::KeyDown, false},
+                             Step{MessageType::KeyUp, false}, Step{MessageType::KeyDown, true}}) {
+        f11(step.type);
+        EXPECT_EQ(platform::windowed(), step.windowed);
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN) == 0, step.windowed);
+        ASSERT_EQ(SDL_GL_GetCurrentContext(), context);
+        EXPECT_TRUE(glIsTexture(texture));
+    }
+    // The window's size, as the player drags it, reaches the projection.
+    gameWindowProc(Message{MessageType::Size, 0, false, 1280, 540});
+    EXPECT_NEAR(projectionAspect(), 1280.0 / 540.0, 1e-5);
+}
+
 TEST_F(Display, WindowProcedureFollowsTheMinimisedStateOnly) {
     struct ActivateCase {
         bool minimised;

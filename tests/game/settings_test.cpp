@@ -32,6 +32,7 @@ struct ModeCase {
     const char* name;
     std::int32_t resolution, depth, refresh;
     int width, height, colorBits, refreshRate;
+    bool desktop = false;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
@@ -46,6 +47,7 @@ TEST_P(ModeTable, MapsIndicesOrFallsBack) {
     EXPECT_EQ(mode.height, c.height);
     EXPECT_EQ(mode.colorBits, c.colorBits);
     EXPECT_EQ(mode.refreshRate, c.refreshRate);
+    EXPECT_EQ(mode.desktop, c.desktop);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"res3", 3, 1, 3, 1152, 864, 32, 75},
                     ModeCase{"res4", 4, 1, 3, 1280, 1024, 32, 75},
                     ModeCase{"res5", 5, 1, 3, 1600, 1200, 32, 75},
-                    ModeCase{"res6Fallback", 6, 1, 3, 1024, 768, 32, 75},
+                    // "Desktop": the desktop's own size and rate; the
+                    // size an older reader falls back on stays beside it.
+                    ModeCase{"res6Desktop", 6, 1, 3, 1024, 768, 32, 75, true},
+                    ModeCase{"res6Desktop16Bit", 6, 0, 7, 1024, 768, 16, 0, true},
+                    ModeCase{"res7Fallback", 7, 1, 3, 1024, 768, 32, 75},
                     ModeCase{"res9Fallback", 9, 1, 3, 1024, 768, 32, 75},
                     ModeCase{"resMinus1Fallback", -1, 1, 3, 1024, 768, 32, 75},
                     ModeCase{"resHugeFallback", 0x7fffffff, 1, 3, 1024, 768, 32, 75},

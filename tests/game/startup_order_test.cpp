@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/driver.h"
 #include "platform/platform_null.h"
@@ -199,14 +200,77 @@ INSTANTIATE_TEST_SUITE_P(
                                "WAIT FOR CONFIG ERROR: Error waiting for program to start", false}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
-TEST_F(StartUpOrder, RefusedWindowEndsBeforeTheTickWithExitCodeOne) {
+// A refused mode: the box, then the settings program, then one more try
+// with what the player chose there. Cancel (the file as it was) or a second
+// refusal ends the game before the tick with exit code 1.
+struct RefusalCase {
+    const char* name;
+    std::string chosen;  // what the settings program leaves in ZEK.cfg; empty: nothing changed
+    bool secondOpens;
+    int exitCode;
+    std::vector<std::string> calls;  // the journal up to the end or the first frame
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedWindow : public StartUpOrder, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedWindow, TheSettingsProgramThenOneMoreTry) {
+    const RefusalCase& c = GetParam();
     writeSettings({1, 5, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
     null::setOpenWindowResult(false);
-    EXPECT_EQ(runGame(), 1);
-    EXPECT_EQ(find("showMessage SHUTDOWN ERROR: AHH... It blew up creating the window!"), 2);
-    EXPECT_EQ(null::journal().size(), 3u) << "nothing after the message";
-    std::lock_guard lock(gameMutex);
-    EXPECT_EQ(gameState.tickStep, 0);
+    null::setObserver([&](const std::string& call) {
+        if (call.rfind("runAndWait", 0) == 0) {
+            if (!c.chosen.empty()) std::ofstream("ZEK.cfg", std::ios::binary) << c.chosen;
+            null::setOpenWindowResult(c.secondOpens);
+        }
+        if (call == "present") null::queueMessage(Message{MessageType::Close, 0, false, 0, 0});
+    });
+    EXPECT_EQ(runGame(), c.exitCode);
+    const auto& journal = null::journal();
+    const std::vector<std::string> calls(
+        journal.begin(), journal.begin() + std::min(journal.size(), c.calls.size()));
+    EXPECT_EQ(calls, c.calls);
+    if (c.exitCode != 0) {
+        EXPECT_EQ(journal.size(), c.calls.size()) << "nothing after the last message";
+        std::lock_guard lock(gameMutex);
+        EXPECT_EQ(gameState.tickStep, 0);
+    }
 }
+
+const std::string kRefusedBox =
+    "showMessage SHUTDOWN ERROR: AHH... It blew up creating the window!";
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUpOrder, RefusedWindow,
+    testing::Values(
+        RefusalCase{"CancelEndsIt",
+                    "",
+                    false,
+                    1,
+                    {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75",
+                     kRefusedBox, "runAndWait ./config"}},
+        RefusalCase{
+            "ANewChoicePlays",
+            std::string("\0\2\0\0\0\1\0\0\0\7\0\0\0", 13),
+            true,
+            0,
+            {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
+             "runAndWait ./config", "openWindow Quillmere 1024x768x32@0", "present"}},
+        RefusalCase{
+            "TheDesktopChosenPlays",
+            std::string("\0\6\0\0\0\1\0\0\0\3\0\0\0", 13),
+            true,
+            0,
+            {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
+             "runAndWait ./config", "openWindow Quillmere desktopx32@75", "present"}},
+        RefusalCase{
+            "ASecondRefusalEndsIt",
+            std::string("\0\4\0\0\0\1\0\0\0\3\0\0\0", 13),
+            false,
+            1,
+            {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
+             "runAndWait ./config", "openWindow Quillmere 1280x1024x32@75", kRefusedBox}}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

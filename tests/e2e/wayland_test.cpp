@@ -1,0 +1,218 @@
+// The game on a native Wayland session: weston nested in Xvfb, the game on
+// SDL's Wayland driver, looked at through weston's own screenshooter. And a
+// compositor without a seat (weston's headless backend), on which the video
+// cannot start: one line on standard error and exit code 1, not a crash.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/x_session.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+const fs::path kGame = QUILLMERE_GAME;
+const fs::path kRunData = QUILLMERE_RUN_DATA;
+constexpr const char* kSocket = "quillmere-test";
+
+// A weston of our own, killed when the test ends (or dies).
+class Weston {
+public:
+    Weston(const fs::path& runtimeFolder, const std::string& xDisplay,
+           std::vector<std::string> options)
+        : runtimeFolder_(runtimeFolder) {
+        std::vector<std::string> command{"weston", std::string("--socket=") + kSocket};
+        command.insert(command.end(), options.begin(), options.end());
+        const std::string log = (runtimeFolder / "weston.log").string();
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ != 0) return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        setenv("XDG_RUNTIME_DIR", runtimeFolder.c_str(), 1);
+        if (xDisplay.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", xDisplay.c_str(), 1);
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, 1);
+        dup2(output, 2);
+        std::vector<char*> argv;
+        for (auto& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    ~Weston() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    // True once the compositor takes clients on its socket.
+    bool waitUntilListening() const {
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (!fs::exists(runtimeFolder_ / kSocket)) {
+            int status = 0;
+            if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_) return false;
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+    std::string log() const {
+        std::ifstream file(runtimeFolder_ / "weston.log");
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+private:
+    fs::path runtimeFolder_;
+    pid_t pid_ = -1;
+};
+
+class OnWeston : public testing::Test {
+protected:
+    void SetUp() override {
+        if (runTool({"sh", "-c", "command -v weston"}, "").empty())
+            GTEST_SKIP() << "weston is not installed";
+        ASSERT_FALSE(folder_.path().empty());
+        runtime_ = folder_.path() / "runtime";
+        fs::create_directory(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all);
+        gameFolder_ = folder_.path() / "game";
+        fs::create_directory(gameFolder_);
+    }
+
+    std::vector<std::string> waylandEnvironment() const {
+        return {std::string("WAYLAND_DISPLAY=") + kSocket, "XDG_RUNTIME_DIR=" + runtime_.string(),
+                "SDL_VIDEODRIVER=wayland"};
+    }
+
+    TempFolder folder_;
+    fs::path runtime_;
+    fs::path gameFolder_;
+};
+
+// The screen as weston's screenshooter sees it: pixels 0xRRGGBB, and its width.
+struct Screen {
+    std::vector<unsigned> pixels;
+    int width = 0;
+};
+
+Screen screenshot(const fs::path& runtime, const fs::path& into) {
+    fs::remove_all(into);
+    fs::create_directory(into);
+    const std::string script = "cd '" + into.string() +
+                               "' && weston-screenshooter >/dev/null 2>&1 && "
+                               "convert wayland-screenshot-*.png -depth 8 screen.ppm";
+    runTool({"env", std::string("WAYLAND_DISPLAY=") + kSocket,
+             "XDG_RUNTIME_DIR=" + runtime.string(), "sh", "-c", script},
+            "");
+    Screen screen;
+    std::ifstream file(into / "screen.ppm", std::ios::binary);
+    std::string magic;
+    int height = 0;
+    int maximum = 0;
+    if (!(file >> magic >> screen.width >> height >> maximum) || magic != "P6") return {};
+    file.get();
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(screen.width) * height * 3);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        screen.pixels.push_back((unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8) |
+                                bytes[i + 2]);
+    return screen;
+}
+
+// In a window on weston's patterned desktop the game's black background is
+// black, not the desktop seen through it: the frame buffer's alpha does not
+// make the window see-through.
+TEST_F(OnWeston, TheWindowIsOpaque) {
+    XServer x;
+    ASSERT_TRUE(x.running()) << x.failure();
+    Weston weston(runtime_, x.name(),
+                  {"--backend=x11-backend.so", "--width=1024", "--height=768", "--debug"});
+    ASSERT_TRUE(weston.waitUntilListening()) << weston.log();
+    prepareGameFolder(gameFolder_, kRunData, settingsFile(0, 2, 1, 7));
+    auto environment = waylandEnvironment();
+    // As on drivers that cannot present a frame buffer with alpha as opaque:
+    // then only the game itself keeps the window from being see-through.
+    environment.push_back("SDL_VIDEO_EGL_ALLOW_TRANSPARENCY=1");
+    GameProcess game(kGame, gameFolder_, "", environment, {"--window"});
+    ASSERT_TRUE(game.started());
+
+    // Black where the window's background is, over a good part of the screen
+    // once the game draws; see-through, it would be the desktop's greys.
+    double blackShare = 0;
+    std::size_t colourful = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const Screen screen = screenshot(runtime_, folder_.path() / "shot");
+        if (screen.pixels.empty()) {
+            std::this_thread::sleep_for(200ms);
+            continue;
+        }
+        const auto black = std::count(screen.pixels.begin(), screen.pixels.end(), 0u);
+        blackShare = static_cast<double>(black) / static_cast<double>(screen.pixels.size());
+        colourful = static_cast<std::size_t>(
+            std::count_if(screen.pixels.begin(), screen.pixels.end(), [](unsigned p) {
+                const int r = static_cast<int>(p >> 16), g = static_cast<int>((p >> 8) & 0xff),
+                          b = static_cast<int>(p & 0xff);
+                return std::max({r, g, b}) - std::min({r, g, b}) > 40;
+            }));
+        if (colourful > 10000 && blackShare > 0.2) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(game.waitForExit(0ms).has_value()) << "the game ended: " << game.errors();
+    if (colourful == 0 && blackShare == 0)
+        GTEST_SKIP() << "weston's screenshooter gives no picture here: " << weston.log();
+    EXPECT_GT(colourful, 10000u) << "the game never showed its picture";
+    EXPECT_GT(blackShare, 0.2) << "the window's black background is not black on screen";
+    game.signal(SIGTERM);
+    const auto ended = game.waitForExit(4s);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(*ended, 0) << game.errors();
+}
+
+// Weston's headless backend has no seat: SDL's Wayland driver would crash
+// while starting. The game says why in one line and ends with exit code 1,
+// also when it would otherwise fall back on Wayland for want of an X display.
+TEST_F(OnWeston, NoSeatEndsWithOneLineAndExitCodeOne) {
+    Weston weston(runtime_, "", {"--backend=headless-backend.so"});
+    ASSERT_TRUE(weston.waitUntilListening()) << weston.log();
+    prepareGameFolder(gameFolder_, kRunData, settingsFile(0, 2, 1, 7));
+    for (const bool asked : {true, false}) {
+        auto environment = waylandEnvironment();
+        if (!asked) environment.back() = "SDL_VIDEODRIVER";
+        GameProcess game(kGame, gameFolder_, "", environment);
+        const auto ended = game.waitForExit(10s);
+        ASSERT_TRUE(ended.has_value()) << game.errors();
+        EXPECT_EQ(*ended, 1) << "asked for Wayland: " << asked << "\n" << game.errors();
+        const std::string errors = game.errors();
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("SHUTDOWN ERROR: AHH... It blew up creating the window! "
+                              "(the Wayland compositor offers no seat"),
+                  std::string::npos)
+            << errors;
+        EXPECT_FALSE(fs::exists(gameFolder_ / "Quillmere.sav"));
+    }
+}
+
+}  // namespace
