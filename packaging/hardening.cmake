@@ -1,7 +1,8 @@
 # The distribution's hardening for the builds we ship: fortified libc calls,
 # the stack protector, full RELRO with immediate binding and PIE, exactly as
-# dpkg-buildflags gives them with every hardening feature on. Its -O2 and -g
-# come before the build type's own flags, which therefore still decide.
+# dpkg-buildflags gives them with every hardening feature on (it adds nothing
+# for PIE where the compiler makes PIE anyway, as Debian's does). Its -O2 and
+# -g come before the build type's own flags, which therefore still decide.
 #
 # Left out: sanitizer and fuzzing builds, which are never shipped (fortified
 # calls get in the way of the sanitizers' interceptors), and unoptimised
