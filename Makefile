@@ -1,31 +1,44 @@
-# make play   installs what is missing, builds, starts the game
-# make check  installs what is missing, builds, runs every test
-# make install [PREFIX=/usr/local] [DESTDIR=...]  builds, then installs the game
-# make package  builds, then makes the Debian package in build/packages/
+# make play   installs what playing needs, builds the game, the settings
+#             program and the data (no tests), starts the game
+# make check  installs everything, builds, runs every test
+# make install [PREFIX=/usr/local] [DESTDIR=...]  builds the game, then installs it
+# make package  builds the game, then makes the Debian packages in build/packages/
 # (installing needs root; on a machine that has everything, nothing is installed)
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build play install package check test test-asan test-tsan test-fuzz bench clean
+.PHONY: all deps deps-play build game play install package check test test-asan test-tsan test-fuzz bench clean
 
 all: build
 
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh check
 
+deps-play:
+	@./scripts/install-deps.sh play
+
+# Everything, tests and benchmarks included.
 build: deps
-	cmake --preset default >/dev/null
+	cmake --preset default -DQUILLMERE_TESTS=ON >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-play: build
+# Only what playing and installing need. A build folder made here leaves the
+# tests out until `make check` (or `make build`) turns them on; one that has
+# them keeps them, unbuilt.
+game: deps-play
+	cmake --preset default $(if $(wildcard build/CMakeCache.txt),,-DQUILLMERE_TESTS=OFF) >/dev/null
+	cmake --build --preset default --target play -j $(JOBS)
+
+play: game
 	cd build/run && ./quillmere
 
-install: build
+install: game
 	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
 
-package: build
-	cmake --build --preset default --target package
+package: game
+	@./scripts/install-deps.sh package
+	cd build && cpack --config CPackConfig.cmake
 
 # Every test: the plain build (unit, GL, end-to-end under Xvfb, the Xorg mode
 # switch), then the same code under AddressSanitizer and UBSan, the threaded

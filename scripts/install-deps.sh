@@ -1,21 +1,41 @@
 #!/bin/sh
-# Installs the Debian packages that building, playing and testing need.
+# Installs the Debian packages a task needs, by the set it names:
+#   play     building the game, the settings program and the data, and playing
+#   package  the same, and making the Debian packages
+#   check    the same, and every test, benchmark and packaging check (the default)
 # Quiet and quick when everything is already there; needs root otherwise.
 set -eu
 
-packages="
-build-essential cmake pkg-config clang libclang-rt-14-dev
-libsdl2-dev libsdl2-mixer-dev nlohmann-json3-dev
-libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libwayland-dev
-qt6-base-dev qt6-qpa-plugins libqt6test6
-libgtest-dev libgmock-dev libbenchmark-dev
-espeak-ng lame sox
-xvfb xdotool x11-utils x11-xserver-utils imagemagick
-xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev weston
-assimp-testmodels libassimp-dev libstb-dev
-python3 fonts-dejavu-core xfonts-base
-desktop-file-utils appstream dpkg-dev file
+play="
+build-essential cmake pkg-config
+libsdl2-dev libsdl2-mixer-dev libx11-dev nlohmann-json3-dev
+libgl-dev libglu1-mesa-dev libgl1-mesa-dri libwayland-dev
+qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+espeak-ng lame libstb-dev
 "
+package="$play
+dpkg-dev file
+"
+check="$package
+clang libclang-rt-14-dev libegl-dev
+libgtest-dev libgmock-dev libbenchmark-dev libqt6test6
+sox python3 imagemagick
+xvfb xdotool x11-utils x11-xserver-utils xfonts-base libxfixes-dev
+xserver-xorg-core xserver-xorg-video-dummy weston
+assimp-testmodels libassimp-dev
+desktop-file-utils appstream lintian devscripts
+"
+
+set_name=${1:-check}
+case "$set_name" in
+play) packages=$play ;;
+package) packages=$package ;;
+check) packages=$check ;;
+*)
+    echo "usage: $0 [play|package|check]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $packages; do
@@ -27,7 +47,7 @@ done
 
 if [ "$(id -u)" != 0 ]; then
     echo "These packages are missing:$missing" >&2
-    echo "Run 'make deps' as root (or install them with apt-get) and try again." >&2
+    echo "Run '$0 $set_name' as root (or install them with apt-get) and try again." >&2
     exit 1
 fi
 

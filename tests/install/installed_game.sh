@@ -30,7 +30,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install 
 desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 for file in "$prefix/games/quillmere" "$prefix/libexec/quillmere/config" "$desktop" "$metainfo" \
-    "$prefix/share/man/man6/quillmere.6" "$prefix/share/quillmere/data/Game00.bmp"; do
+    "$prefix/share/man/man6/quillmere.6.gz" "$prefix/share/quillmere/data/Game00.bmp"; do
     [[ -e $file ]] || fail "not installed: ${file#"$prefix"/}"
 done
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the menu entry"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package (run inside tests/config/with_xvfb.sh, as root): built by
-# CPack, installed with dpkg -i, the game started from the menu entry's Exec
-# line as a desktop session would, removed with dpkg -r, and nothing of the
-# package left behind. Removed again whatever happens in between.
+# The Debian packages (run inside tests/config/with_xvfb.sh, as root): built by
+# CPack, the game's and the data's installed together with dpkg -i, the game
+# started from the menu entry's Exec line as a desktop session would, both
+# removed with dpkg -r, and nothing of either left behind. Removed again
+# whatever happens in between.
 # Usage: package.sh <build folder> <app id> <artefact folder>
 set -euo pipefail
 build=$(realpath "$1")
@@ -10,16 +11,14 @@ app_id=$2
 artefacts=$3
 mkdir -p "$artefacts"
 source "$(dirname "$0")/play.sh"
+source "$(dirname "$0")/packages.sh"
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
 [[ $(id -u) == 0 ]] || skip "installing a package needs root"
-command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is missing (install dpkg-dev)"
-if dpkg-query -W -f='${Status}' quillmere 2>/dev/null | grep -q 'ok installed'; then
-    skip "a quillmere package is installed already; this test leaves it alone"
-fi
+for package in quillmere quillmere-data; do
+    if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -q 'ok installed'; then
+        skip "a $package package is installed already; this test leaves it alone"
+    fi
+done
 
 # Runs dpkg, waiting (up to five minutes) while another program holds its lock.
 dpkg_waiting() {
@@ -39,27 +38,21 @@ game_log=$scratch/game.log
 installed=no
 cleanup() {
     if [[ -n $game_pid ]]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-    if [[ $installed == yes ]]; then dpkg_waiting -r quillmere || true; fi
+    if [[ $installed == yes ]]; then dpkg_waiting -r quillmere quillmere-data || true; fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/cpack" \
-    -D CPACK_OUTPUT_FILE_PREFIX="$scratch/packages" >"$scratch/cpack.log" 2>&1 || {
-    cat "$scratch/cpack.log" >&2
-    fail "cpack could not make the package"
-}
-deb=$(find "$scratch/packages" -name "quillmere_*.deb" | head -n1)
-[[ -n $deb ]] || fail "cpack made no .deb"
-depends=$(dpkg-deb -f "$deb" Depends)
+make_packages "$build" "$scratch"
+depends=$(dpkg-deb -f "$game_deb" Depends)
 echo "Depends: $depends"
 for library in libsdl2 libsdl2-mixer libqt6widgets6 libglu1 qt6-qpa-plugins; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library"
 done
 
 installed=yes
-dpkg_waiting -i "$deb" || fail "dpkg -i failed"
-files=$(dpkg -L quillmere)
+dpkg_waiting -i "$game_deb" "$data_deb" || fail "dpkg -i failed"
+files=$(dpkg -L quillmere quillmere-data)
 desktop=/usr/share/applications/$app_id.desktop
 [[ -f $desktop ]] || fail "no menu entry at $desktop"
 [[ -x /usr/games/quillmere ]] || fail "no /usr/games/quillmere"
@@ -75,10 +68,12 @@ play_once yes "$artefacts/package-game.png" \
 [[ -f $home/.local/share/quillmere/ZEK.cfg ]] || fail "no settings in the player's folder"
 cd /
 
-dpkg_waiting -r quillmere || fail "dpkg -r failed"
+dpkg_waiting -r quillmere quillmere-data || fail "dpkg -r failed"
 installed=no
-status=$(dpkg-query -W -f='${Status}' quillmere 2>/dev/null || true)
-[[ -z $status || $status == *not-installed ]] || fail "after dpkg -r the package is '$status'"
+for package in quillmere quillmere-data; do
+    status=$(dpkg-query -W -f='${Status}' $package 2>/dev/null || true)
+    [[ -z $status || $status == *not-installed ]] || fail "after dpkg -r $package is '$status'"
+done
 left=""
 while IFS= read -r path; do
     [[ -z $path || $path == /. ]] && continue
