@@ -1,6 +1,6 @@
 // Pictures and puzzles. The board part of a puzzle runs under gameMutex; the
-// texture part, which reads the picture from disk once per model, runs without
-// it, on the main thread that owns the GL context.
+// texture part, which reads the picture from disk once for all the models that
+// show it, runs without it, on the main thread that owns the GL context.
 #include "puzzle/assets.h"
 
 #include <sys/stat.h>
@@ -35,7 +35,9 @@ PictureChange nextPictureChange(const GameState& s) {
     return {s.pictureNames[s.shownPicture], s.pictureNames[s.pictureIndex]};
 }
 
-// Puts the next picture on a model: every model reads the file for itself.
+// Puts the next picture on a model. The first model to name it reads it; the
+// others share its texture, and the old picture's texture goes with the last
+// model that lets go of it.
 void changePicture(Model& model, const PictureChange& change) {
     model.renameTexture(change.from.c_str(), change.to.c_str());
     model.releaseTextures();

@@ -30,7 +30,7 @@ void createGameModels();
 // Makes the GL textures of every model, once the window's context exists.
 void loadGameTextures();
 // The next puzzle: the solved arrangement, the next picture on the tiles and
-// the tray (each model reads it from disk), 1000 random gap moves. Takes
+// the tray (read from disk once, shared by all of them), 1000 random gap moves. Takes
 // gameMutex for the board only, so the caller must not hold it.
 void startNewPuzzle();
 // The picture part of a new puzzle for a board restored from the saved game.
