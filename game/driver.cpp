@@ -9,6 +9,7 @@
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
 #include "puzzle/input_state.h"
+#include "puzzle/own_pictures.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/scene.h"
 #include "puzzle/shared_state.h"
@@ -33,6 +34,7 @@ int runGame() {
     endGame = 0;
     platform::setPointerPosition(kPointerX, kPointerY);
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    makeOwnPicturesFolder();
     scanPictures();
     // Every puzzle needs a picture; without one there is nothing to play.
     if (!havePictures()) {

@@ -5,14 +5,14 @@ set -eu
 
 packages="
 build-essential cmake pkg-config clang libclang-rt-14-dev
-libsdl2-dev libsdl2-mixer-dev nlohmann-json3-dev
+libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libexif-dev nlohmann-json3-dev
 libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
 qt6-base-dev qt6-qpa-plugins libqt6test6
 libgtest-dev libgmock-dev libbenchmark-dev
 espeak-ng lame sox
 xvfb xdotool x11-utils x11-xserver-utils imagemagick
 xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev
-assimp-testmodels libassimp-dev libstb-dev
+assimp-testmodels libassimp-dev libstb-dev libxxhash-dev
 python3 fonts-dejavu-core xfonts-base
 desktop-file-utils appstream dpkg-dev file
 "
