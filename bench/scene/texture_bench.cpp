@@ -3,12 +3,14 @@
 // offscreen GL context (Mesa's llvmpipe): each model reading and uploading
 // the picture for itself, against the models sharing one read and one
 // texture. Each way runs many times in a random interleaving, so that a
-// noisy moment weighs on both alike; the medians decide. Exits 1 when a
-// goal is missed.
+// noisy moment weighs on both alike; the medians decide. Also a player's
+// photo, once in the cache, against a built-in picture of the same size.
+// Exits 1 when a goal is missed.
 #include <GL/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,8 @@
 #include "model/texture.h"
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
+#include "puzzle/own_pictures.h"
+#include "puzzle/picture_cache.h"
 #include "puzzle/shared_state.h"
 #include "tests/model/bmp_writer.h"
 
@@ -34,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRepetitions = 15;
 constexpr double kChangeGoal = 5.0;   // times faster
 constexpr double kStartupGoal = 3.0;  // times faster
+constexpr double kCachedGoal =
+    1.2;  // a cached photo at most this much slower than a built-in picture
 
 // A picture with detail everywhere, as a photo has.
 std::vector<std::uint8_t> photoLike(int size, int seed) {
@@ -142,7 +148,6 @@ int main() {
         writeFile(folder / name, testing_bmp::write(kSide, kSide, photoLike(kSide, n)));
     }
     fs::current_path(folder);
-
     seedRandom(1);
     scanPictures();
     createGameModels();
@@ -200,6 +205,38 @@ int main() {
                             model->releaseTextures();
                         }
                     });
+    // A phone's photo, 2048 x 1536, as a JPEG: its centre square becomes 1024 x 1024.
+    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
+    makeOwnPicturesFolder();
+    {
+        constexpr int kWidth = 2048, kHeight = 1536;
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+        std::minstd_rand noise(7);
+        for (std::size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<std::uint8_t>((i / 3 % kWidth / 8) ^ (noise() & 15));
+        std::ofstream ppm("photo.ppm", std::ios::binary);
+        ppm << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        ppm.write(reinterpret_cast<const char*>(rgb.data()),
+                  static_cast<std::streamsize>(rgb.size()));
+    }
+    if (std::system("convert photo.ppm -quality 92 pictures/photo.jpg") != 0) {
+        std::fprintf(stderr, "ImageMagick's convert could not make the photo\n");
+        return 1;
+    }
+    scanPictures();
+
+    // A photo's first read decodes it and fills the cache; later ones take the cache.
+    const auto firstStart = Clock::now();
+    std::string failure;
+    const bool photoRead = readOwnPictureFile("pictures/photo.jpg", failure) != nullptr;
+    const double firstReadMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - firstStart).count();
+    const std::vector<Figures> cached = interleaved(
+        {[] { glDeleteTextures(1, std::array<GLuint, 1>{loadTexture("Game00.bmp")}.data()); },
+         [] {
+             glDeleteTextures(1, std::array<GLuint, 1>{loadTexture("pictures/photo.jpg")}.data());
+         }},
+        [](std::size_t) {});
     closeDisplay();
     fs::current_path("/");
     fs::remove_all(folder);
@@ -215,5 +252,14 @@ int main() {
     print("start-up textures, each model for itself", startup[0]);
     print("start-up textures, shared", startup[1]);
     std::printf("  %-44s %.1f times faster   goal >= %.0f\n", "", startupSpeedUp, kStartupGoal);
-    return changeSpeedUp >= kChangeGoal && startupSpeedUp >= kStartupGoal ? 0 : 1;
+    const double cachedRatio = cached[1].median() / cached[0].median();
+    std::printf("  %-44s %7.2f ms (decoded, cut, scaled, cached)%s\n",
+                "a 2048 x 1536 photo's first read", firstReadMs, photoRead ? "" : failure.c_str());
+    print("a built-in 1024 x 1024 picture's texture", cached[0]);
+    print("the cached photo's 1024 x 1024 texture", cached[1]);
+    std::printf("  %-44s %.2f times the built-in's   goal <= %.1f\n", "", cachedRatio, kCachedGoal);
+    return changeSpeedUp >= kChangeGoal && startupSpeedUp >= kStartupGoal && photoRead &&
+                   cachedRatio <= kCachedGoal
+               ? 0
+               : 1;
 }
