@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRepetitions = 15;
+int repetitions = 15;                 // of each way; --repetitions=N
 constexpr double kChangeGoal = 5.0;   // times faster
 constexpr double kStartupGoal = 3.0;  // times faster
 constexpr double kCachedGoal =
@@ -83,12 +83,12 @@ struct Figures {
     double most() const { return *std::max_element(ms.begin(), ms.end()); }
 };
 
-// Runs each way kRepetitions times in a shuffled order; `before` sets the scene up untimed.
+// Runs each way `repetitions` times in a shuffled order; `before` sets the scene up untimed.
 std::vector<Figures> interleaved(const std::vector<std::function<void()>>& ways,
                                  const std::function<void(std::size_t)>& before) {
     std::vector<std::size_t> order;
     for (std::size_t way = 0; way < ways.size(); ++way)
-        order.insert(order.end(), kRepetitions, way);
+        order.insert(order.end(), static_cast<std::size_t>(repetitions), way);
     std::shuffle(order.begin(), order.end(), std::mt19937(2026));
     std::vector<Figures> figures(ways.size());
     for (std::size_t way : order) {
@@ -125,7 +125,12 @@ std::vector<Model*> allModels() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument.rfind("--repetitions=", 0) == 0)
+            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
     const fs::path runData = QUILLMERE_RUN_DATA;
@@ -245,7 +250,7 @@ int main() {
     const double startupSpeedUp = startup[0].median() / startup[1].median();
     std::printf(
         "texture loading with %d x %d pictures, llvmpipe, %d runs of each way interleaved\n", kSide,
-        kSide, kRepetitions);
+        kSide, repetitions);
     print("puzzle change, each model reads for itself", change[0]);
     print("puzzle change, the models share one read", change[1]);
     std::printf("  %-44s %.1f times faster   goal >= %.0f\n", "", changeSpeedUp, kChangeGoal);
