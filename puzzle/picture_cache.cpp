@@ -84,8 +84,10 @@ void writeEntry(const fs::path& entry, const RgbImage& image) {
     putLittleEndian(bytes, static_cast<std::uint32_t>(image.width), 4);
     putLittleEndian(bytes, XXH64(image.data.get(), pixelBytes, 0), 8);
     bytes.insert(bytes.end(), image.data.get(), image.data.get() + pixelBytes);
+    // The cache is the player's alone, like the folders the base directory rules make.
     std::error_code ignored;
-    fs::create_directories(entry.parent_path(), ignored);
+    fs::create_directories(entry.parent_path().parent_path(), ignored);
+    ::mkdir(entry.parent_path().c_str(), 0700);
     platform::writeFileAtomically(entry.string(), bytes.data(), bytes.size());
 }
 

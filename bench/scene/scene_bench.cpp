@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
@@ -126,17 +127,9 @@ int main(int argc, char** argv) {
         setenv("LP_NUM_THREADS", "1", 1);
         pinToOneCore();
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
-
     const fs::path runData = QUILLMERE_RUN_DATA;
-    if (!fs::exists(runData / "Tray.ms3d")) {
-        std::fprintf(stderr, "no models in %s: build the game first\n", runData.c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/quillmere-scene-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path folder = pattern;
+    const fs::path folder = offscreenBenchFolder("scene-bench");
+    if (folder.empty()) return 1;
     fs::create_directory_symlink(runData, folder / "data");
     fs::current_path(folder);
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "model/texture.h"
 #include "puzzle/assets.h"
@@ -131,16 +132,9 @@ int main(int argc, char** argv) {
         if (argument.rfind("--repetitions=", 0) == 0)
             repetitions = std::max(1, std::atoi(argument.c_str() + 14));
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
     const fs::path runData = QUILLMERE_RUN_DATA;
-    if (!fs::exists(runData / "Tray.ms3d")) {
-        std::fprintf(stderr, "no models in %s: build the game first\n", runData.c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/quillmere-texture-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path folder = pattern;
+    const fs::path folder = offscreenBenchFolder("texture-bench");
+    if (folder.empty()) return 1;
     fs::create_directory(folder / "data");
     for (const auto& entry : fs::directory_iterator(runData)) {
         const std::string name = entry.path().filename().string();
