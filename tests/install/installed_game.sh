@@ -40,7 +40,10 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
 }
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry's categories"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-[[ $exec_line == "$prefix/games/quillmere" ]] || fail "the menu entry starts '$exec_line'"
+# "Open with" hands the chosen pictures over as %F.
+[[ $exec_line == "$prefix/games/quillmere %F" ]] || fail "the menu entry starts '$exec_line'"
+grep -qx 'MimeType=image/png;image/jpeg;image/webp;image/tiff;image/gif;image/bmp;' "$desktop" ||
+    fail "the menu entry does not offer to open pictures"
 for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     [[ -f $icon ]] || fail "no ${size}x${size} icon"
