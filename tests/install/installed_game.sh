@@ -58,11 +58,11 @@ mkdir -p "$home" "$elsewhere"
 player=$xdg/quillmere
 before=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 
-# Started as the menu starts it.
+# Started as the menu starts it, with no picture to open: the launcher drops %F.
 cd "$elsewhere"
 play_once yes "$artefacts/installed-game.png" \
     env HOME="$home" XDG_DATA_HOME="$xdg" QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy \
-    sh -c "$exec_line"
+    sh -c "${exec_line% %F}"
 
 [[ -d $player ]] || fail "no player's folder at $player"
 [[ $(stat -c %a "$player") == 700 && $(stat -c %a "$xdg") == 700 ]] ||
@@ -79,7 +79,8 @@ play_once yes "$artefacts/installed-game.png" \
 after=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 unexpected=$(comm -13 <(echo "$before") <(echo "$after") |
     grep -v -e "^$xdg " -e "^$player " -e "^$player/ZEK.cfg " -e "^$player/data " \
-        -e "^$player/config " -e "^$player/Quillmere.sav " || true)
+        -e "^$player/config " -e "^$player/Quillmere.sav " -e "^$player/Quillmere.sav.json " \
+        -e "^$player/pictures " || true)
 changed=$(comm -23 <(echo "$before") <(echo "$after") || true)
 [[ -z $unexpected ]] || fail "written outside the player's folder: $unexpected"
 [[ -z $changed ]] || fail "changed or removed: $changed"
