@@ -365,7 +365,7 @@ TEST_F(OwnPicturesTest, ASavedPuzzleResumesOnItsPictureByName) {
 
 // The command line's pictures: copied in, a copy already there with the same
 // bytes taken as it is, another of the same name kept beside it, and a file
-// that is no picture named and left out.
+// that is no picture named and left out; the first is the next one shown.
 TEST_F(OwnPicturesTest, PicturesNamedOnTheCommandLineAreCopiedIn) {
     fs::create_directory("elsewhere");
     writePpm("cells.ppm", 64, 64, cellsPicture(64, 64));
@@ -400,6 +400,13 @@ TEST_F(OwnPicturesTest, PicturesNamedOnTheCommandLineAreCopiedIn) {
     showPictureNext("pictures/photo-2.png");
     startGame();
     EXPECT_EQ(shownName(), "pictures/photo-2.png");
+    // A saved puzzle keeps its picture; the one asked for comes next.
+    saveGame();
+    showPictureNext("pictures/photo.png");
+    startGame();
+    EXPECT_EQ(shownName(), "pictures/photo-2.png");
+    EXPECT_EQ(gameState.pictureNames.at(static_cast<std::size_t>(gameState.pictureIndex)),
+              "pictures/photo.png");
 }
 
 }  // namespace
