@@ -10,7 +10,7 @@ libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
 qt6-base-dev qt6-qpa-plugins libqt6test6
 libgtest-dev libgmock-dev libbenchmark-dev
 espeak-ng lame sox
-xvfb xdotool x11-utils x11-xserver-utils imagemagick
+xvfb xdotool x11-utils x11-xserver-utils imagemagick strace
 xserver-xorg-core xserver-xorg-video-dummy libx11-dev libxfixes-dev
 assimp-testmodels libassimp-dev libstb-dev libxxhash-dev
 python3 fonts-dejavu-core xfonts-base
