@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "model/ascii_case.h"
 #include "model/bmp_reader.h"
@@ -110,8 +112,11 @@ std::shared_ptr<SharedTexture> acquireTexture(const std::string& name) {
     if (name.empty() || !platform::glContextCurrent()) return nullptr;
     const std::string key = pictureKey(name);
     if (key.empty()) return nullptr;  // missing: silent, like a missing file
+    // The same name in another working folder is another picture.
+    std::error_code ignored;
+    const std::string where = std::filesystem::absolute(key, ignored).string();
     auto& inUse = texturesInUse();
-    const auto found = inUse.find(key);
+    const auto found = inUse.find(where);
     if (found != inUse.end()) {
         if (std::shared_ptr<SharedTexture> shared = found->second.lock()) return shared;
         inUse.erase(found);
@@ -119,7 +124,7 @@ std::shared_ptr<SharedTexture> acquireTexture(const std::string& name) {
     auto shared = std::make_shared<SharedTexture>();
     if (const std::unique_ptr<RgbImage> image = readPicture(key))
         shared->name = uploadTexture(*image);
-    inUse.emplace(key, shared);
+    inUse.emplace(where, shared);
     return shared;
 }
 
