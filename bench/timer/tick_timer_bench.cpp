@@ -2,7 +2,8 @@
 // ticks within 0.5 %, and tick n must stay close to start + 4 ms x n (no
 // drift). The main loop draws into a real GL context (SDL's offscreen driver
 // unless SDL_VIDEODRIVER says otherwise) and shares a lock with the tick as
-// the game does. Prints its figures; exits 1 when a goal is missed.
+// the game does. Prints its figures; exits 1 when a goal is missed (judged on
+// the medians when --repetitions=N asks for several runs).
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -39,14 +41,17 @@ void drawFrame(int frame) {
     glEnd();
 }
 
-}  // namespace
+// What one run of 5 s found.
+struct Run {
+    double errorPercent = 100, drift = 0;  // a run without a window misses
+    bool met = false;
+};
 
-int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
+Run runOnce() {
+    Run run;
     if (!platform::openWindow("tick timer bench", platform::DisplayMode{1024, 768, 32, 0})) {
         std::fprintf(stderr, "no window for the render loop\n");
-        return 1;
+        return run;
     }
 
     std::mutex shared;
@@ -135,5 +140,46 @@ int main() {
         earlyLateness, lateLateness, worst);
     std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift,
                 driftOk ? "ok" : "MISSED");
-    return countOk && driftOk ? 0 : 1;
+    run.errorPercent = errorPercent;
+    run.drift = drift;
+    run.met = countOk && driftOk;
+    return run;
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+// Runs --repetitions=N times (1 by default); the goals are judged on the
+// medians of the runs, so that one stray run on a busy machine decides nothing.
+int main(int argc, char** argv) {
+    int repetitions = 1;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument.rfind("--repetitions=", 0) == 0)
+            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
+    std::vector<double> errors, drifts;
+    for (int n = 0; n < repetitions; ++n) {
+        const Run run = runOnce();
+        errors.push_back(run.errorPercent);
+        drifts.push_back(run.drift);
+    }
+    const double error = medianOf(errors), drift = medianOf(drifts);
+    const bool met = std::fabs(error) <= 0.5 && std::fabs(drift) <= 1.0;
+    if (repetitions > 1) {
+        std::printf(
+            "over %d runs: median tick count error %+.3f %% (%+.3f to %+.3f), median drift "
+            "%+.4f ms (%+.4f to %+.4f) %s\n",
+            repetitions, error, *std::min_element(errors.begin(), errors.end()),
+            *std::max_element(errors.begin(), errors.end()), drift,
+            *std::min_element(drifts.begin(), drifts.end()),
+            *std::max_element(drifts.begin(), drifts.end()), met ? "ok" : "MISSED");
+    }
+    return met ? 0 : 1;
 }
