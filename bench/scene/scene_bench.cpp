@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "platform/platform.h"
@@ -63,14 +64,10 @@ double framesPerSecond(double seconds) {
 
 // The frame rate measured `samples` times over half a second each: the
 // median, and the slowest and fastest sample.
-struct FrameRates {
-    double median, slowest, fastest;
-};
-FrameRates framesPerSecondSamples(int samples) {
+Spread framesPerSecondSamples(int samples) {
     std::vector<double> rates;
     for (int n = 0; n < samples; ++n) rates.push_back(framesPerSecond(0.5));
-    std::sort(rates.begin(), rates.end());
-    return {rates[rates.size() / 2], rates.front(), rates.back()};
+    return spreadOf(rates);
 }
 
 double medianPuzzleChangeMs() {
@@ -115,13 +112,9 @@ bool pinToOneCore() {
 
 int main(int argc, char** argv) {
     bool oneCore = false;
-    int samples = 10;
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument == "--one-core") oneCore = true;
-        if (argument.rfind("--repetitions=", 0) == 0)
-            samples = std::max(1, std::atoi(argument.c_str() + 14));
-    }
+    for (int index = 1; index < argc; ++index)
+        oneCore = oneCore || std::string(argv[index]) == "--one-core";
+    const int samples = repetitionsFrom(argc, argv, 10);
     if (oneCore) {
         // llvmpipe draws on as many threads as it finds cores.
         setenv("LP_NUM_THREADS", "1", 1);
@@ -152,7 +145,7 @@ int main(int argc, char** argv) {
         gameState.solved = 1;  // the sign too, with its two-pass banner
     }
 
-    const FrameRates rates = framesPerSecondSamples(samples);
+    const Spread rates = framesPerSecondSamples(samples);
     const double fps = rates.median;
     const double changeMs = medianPuzzleChangeMs();
     int counted = 0, expected = 0;
@@ -166,7 +159,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  frames per second (full scene, sign shown)  %.0f median of %d (%.0f to %.0f)"
         "   goal >= %.0f%s\n",
-        fps, samples, rates.slowest, rates.fastest, kFrameGoal, oneCore ? "" : " (on one core)");
+        fps, samples, rates.least, rates.most, kFrameGoal, oneCore ? "" : " (on one core)");
     std::printf("  the first textures of all 18 models          %.1f ms\n", texturesMs);
     std::printf("  puzzle change, median of 21                  %.1f ms   goal < %.0f ms\n",
                 changeMs, kPuzzleChangeGoalMs);

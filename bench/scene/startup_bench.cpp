@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "tests/e2e/x_session.h"
 
 namespace {
@@ -70,26 +71,17 @@ Start startOnce(const XServer& server) {
     return figures;
 }
 
-struct Spread {
-    double median, least, most;
-};
 template <typename Field>
 Spread spreadOf(const std::vector<Start>& starts, Field field) {
     std::vector<double> values;
     for (const Start& start : starts) values.push_back(start.*field);
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
+    return ::spreadOf(values);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repetitions = 10;
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument.rfind("--repetitions=", 0) == 0)
-            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
-    }
+    const int repetitions = repetitionsFrom(argc, argv, 10);
     XServer server;
     if (!server.running()) {
         std::fprintf(stderr, "no X server: %s\n", server.failure().c_str());

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "model/texture.h"
@@ -127,11 +128,7 @@ std::vector<Model*> allModels() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument.rfind("--repetitions=", 0) == 0)
-            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
-    }
+    repetitions = repetitionsFrom(argc, argv, repetitions);
     const fs::path runData = QUILLMERE_RUN_DATA;
     const fs::path folder = offscreenBenchFolder("texture-bench");
     if (folder.empty()) return 1;

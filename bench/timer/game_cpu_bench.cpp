@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "tests/e2e/x_session.h"
 
 namespace {
@@ -62,12 +63,7 @@ Start startOnce(const XServer& server) {
 
 // Starts the game --repetitions=N times (1 by default) and reports the medians.
 int main(int argc, char** argv) {
-    int repetitions = 1;
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument.rfind("--repetitions=", 0) == 0)
-            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
-    }
+    const int repetitions = repetitionsFrom(argc, argv, 1);
     XServer server;
     if (!server.running()) {
         std::fprintf(stderr, "no X server: %s\n", server.failure().c_str());
@@ -81,16 +77,15 @@ int main(int argc, char** argv) {
         minimised.push_back(start.minimised);
         allEnded = allEnded && start.exitCode == 0;
     }
-    std::sort(foreground.begin(), foreground.end());
-    std::sort(minimised.begin(), minimised.end());
+    const Spread busy = spreadOf(foreground), idle = spreadOf(minimised);
     std::printf(
         "game CPU under Xvfb 1024x768, share of one core over %lld s each, %d starts\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kMeasure).count()),
         repetitions);
-    std::printf("  idle in the foreground  median %.1f %% (%.1f to %.1f)\n",
-                foreground[foreground.size() / 2], foreground.front(), foreground.back());
-    std::printf("  minimised               median %.1f %% (%.1f to %.1f)\n",
-                minimised[minimised.size() / 2], minimised.front(), minimised.back());
+    std::printf("  idle in the foreground  median %.1f %% (%.1f to %.1f)\n", busy.median,
+                busy.least, busy.most);
+    std::printf("  minimised               median %.1f %% (%.1f to %.1f)\n", idle.median,
+                idle.least, idle.most);
     std::printf("  every start ended with exit code 0  %s\n", allEnded ? "yes" : "no");
     return allEnded ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "platform/platform.h"
 
 namespace {
@@ -146,22 +147,12 @@ Run runOnce() {
     return run;
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 // Runs --repetitions=N times (1 by default); the goals are judged on the
 // medians of the runs, so that one stray run on a busy machine decides nothing.
 int main(int argc, char** argv) {
-    int repetitions = 1;
-    for (int index = 1; index < argc; ++index) {
-        const std::string argument = argv[index];
-        if (argument.rfind("--repetitions=", 0) == 0)
-            repetitions = std::max(1, std::atoi(argument.c_str() + 14));
-    }
+    const int repetitions = repetitionsFrom(argc, argv, 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
     std::vector<double> errors, drifts;
@@ -170,16 +161,14 @@ int main(int argc, char** argv) {
         errors.push_back(run.errorPercent);
         drifts.push_back(run.drift);
     }
-    const double error = medianOf(errors), drift = medianOf(drifts);
-    const bool met = std::fabs(error) <= 0.5 && std::fabs(drift) <= 1.0;
+    const Spread error = spreadOf(errors), drift = spreadOf(drifts);
+    const bool met = std::fabs(error.median) <= 0.5 && std::fabs(drift.median) <= 1.0;
     if (repetitions > 1) {
         std::printf(
             "over %d runs: median tick count error %+.3f %% (%+.3f to %+.3f), median drift "
             "%+.4f ms (%+.4f to %+.4f) %s\n",
-            repetitions, error, *std::min_element(errors.begin(), errors.end()),
-            *std::max_element(errors.begin(), errors.end()), drift,
-            *std::min_element(drifts.begin(), drifts.end()),
-            *std::max_element(drifts.begin(), drifts.end()), met ? "ok" : "MISSED");
+            repetitions, error.median, error.least, error.most, drift.median, drift.least,
+            drift.most, met ? "ok" : "MISSED");
     }
     return met ? 0 : 1;
 }
