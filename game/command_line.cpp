@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: quillmere [--window] [--help | --version]\n"
+    "Usage: quillmere [--window] [--help | --version] [PICTURE...]\n"
     "A full-screen 3D sliding-tile picture puzzle.\n"
     "\n"
     "Slide the tiles with the arrow keys (or a gamepad's D-pad or left stick)\n"
@@ -20,6 +20,12 @@ constexpr const char* kHelp =
     "  --window   start in a window rather than full screen\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
+    "\n"
+    "Your own photos play before the built-in pictures: put them (PNG, JPEG, WebP,\n"
+    "TIFF, GIF or BMP) in the pictures folder beside the saved game, or name them\n"
+    "on the command line to have them copied there; the next puzzle shows the\n"
+    "first. A file that cannot be read is named and not copied, and the game ends\n"
+    "with exit code 1 (at once when none could be taken).\n"
     "\n"
     "Started in a folder that holds data/, the game keeps its settings (ZEK.cfg)\n"
     "and saved game (Quillmere.sav) there. Started anywhere else, it keeps them in\n"
@@ -34,11 +40,13 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            return {CommandLineAnswer::Action::Print, kHelp, 0};
+            return {CommandLineAnswer::Action::Print, kHelp, 0, {}};
         }
         if (std::strcmp(argument, "--version") == 0) {
             return {CommandLineAnswer::Action::Print,
-                    std::string("quillmere ") + QUILLMERE_VERSION + "\n", 0};
+                    std::string("quillmere ") + QUILLMERE_VERSION + "\n",
+                    0,
+                    {}};
         }
         if (std::strcmp(argument, "--window") == 0) {
             play.inWindow = true;
@@ -48,8 +56,10 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
             return {CommandLineAnswer::Action::Refuse,
                     std::string("quillmere: unknown option '") + argument +
                         "'\nTry 'quillmere --help' for more information.\n",
-                    2};
+                    2,
+                    {}};
         }
+        play.pictureFiles.emplace_back(argument);
     }
     return play;
 }

@@ -9,6 +9,7 @@
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
 #include "puzzle/input_state.h"
+#include "puzzle/own_pictures.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/scene.h"
 #include "puzzle/shared_state.h"
@@ -34,6 +35,7 @@ int runGame() {
     // A game started in a window leaves the desktop's pointer where it is.
     if (!startsInWindow()) platform::setPointerPosition(kPointerX, kPointerY);
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    makeOwnPicturesFolder();
     scanPictures();
     // Every puzzle needs a picture; without one there is nothing to play.
     if (!havePictures()) {

@@ -2,13 +2,18 @@
 // reads and writes lies in the working folder: the one it was started in when
 // that holds data/, else the player's own folder.
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "game/command_line.h"
 #include "game/display.h"
 #include "game/driver.h"
 #include "game/player_folder.h"
 #include "platform/platform.h"
+#include "puzzle/assets.h"
+#include "puzzle/own_pictures.h"
 
 int main(int argc, char** argv) {
     const CommandLineAnswer answer = readCommandLine(argc, argv);
@@ -18,10 +23,27 @@ int main(int argc, char** argv) {
         return answer.exitCode;
     }
     startInWindow(answer.inWindow);
+    // Picture files are named from where the game was started, which may not
+    // be the folder it works in.
+    std::vector<std::filesystem::path> pictureFiles;
+    for (const std::string& file : answer.pictureFiles) {
+        std::error_code ignored;
+        pictureFiles.push_back(std::filesystem::absolute(file, ignored));
+    }
     std::string error;
     if (!choosePlayerFolder(error)) {
         platform::showMessage("Error", error.c_str(), platform::MessageIcon::Error);
         return 1;
     }
-    return runGame();
+    // The pictures asked for go into pictures/ and the next puzzle shows the
+    // first of them; when none could be taken there is nothing new to show.
+    bool allTaken = true;
+    if (!pictureFiles.empty()) {
+        const AddedPictures added = addOwnPictures(pictureFiles);
+        if (added.names.empty()) return 1;
+        showPictureNext(added.names.front());
+        allTaken = added.allTaken;
+    }
+    const int exitCode = runGame();
+    return exitCode == 0 && !allTaken ? 1 : exitCode;
 }

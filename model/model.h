@@ -31,6 +31,10 @@ struct ModelGroup {
     std::unique_ptr<std::int32_t[]> triangleIndices;
 };
 
+// One GL texture shared by every material that names the same file
+// (texture.cpp); it is deleted when the last of them lets go of it.
+struct SharedTexture;
+
 struct ModelMaterial {
     float ambient[4] = {};
     float diffuse[4] = {};
@@ -41,6 +45,9 @@ struct ModelMaterial {
     std::string textureFileName;     // possibly empty
     std::uint32_t alphaTexture = 0;  // GL texture name, 0 = none
     std::string alphaMapFileName;    // possibly empty
+    // What keeps `texture` and `alphaTexture` alive while this material uses them.
+    std::shared_ptr<SharedTexture> textureHold;
+    std::shared_ptr<SharedTexture> alphaHold;
 };
 
 struct ModelJoint {
@@ -79,9 +86,11 @@ public:
     /// Every material whose non-empty texture name equals oldName, ignoring
     /// ASCII case, takes newName. No GL call: it counts from the next reload.
     void renameTexture(const char* oldName, const char* newName);
-    /// Deletes the GL textures of materials that name a file; the names go to 0.
+    /// Lets go of the GL textures of materials that name a file; the names go
+    /// to 0. A texture is deleted once no material of any model holds it.
     void releaseTextures();
-    /// Makes new GL textures from the named files under data/.
+    /// Gives every material the GL texture of the file it names: read, decoded
+    /// and uploaded once for all the models that name that file at a time.
     void reloadTextures();
 
     /// Releases everything the model owns and leaves every count 0.

@@ -2,10 +2,15 @@
 
 #include <GL/gl.h>
 
+#include <filesystem>
+#include <map>
+#include <system_error>
+
 #include "model/ascii_case.h"
 #include "model/bmp_reader.h"
 #include "model/file_bytes.h"
 #include "model/model.h"
+#include "model/picture_square.h"
 #include "model/texture_file.h"
 #include "platform/platform.h"
 
@@ -50,13 +55,110 @@ std::unique_ptr<RgbImage> loadBmp(const char* path) {
     return decodeReporting(path, file, nullptr);
 }
 
-std::uint32_t loadTexture(const char* name) {
+namespace {
+
+struct PictureSource {
+    std::string prefix;
+    PictureReader reader;
+};
+
+PictureSource& pictureSource() {
+    static PictureSource source;
+    return source;
+}
+
+bool fromPictureSource(const std::string& name) {
+    const PictureSource& source = pictureSource();
+    return source.reader && !source.prefix.empty() && name.starts_with(source.prefix);
+}
+
+// What a texture name stands for: its own name for a picture of the picture
+// source, else the file under data/; empty when there is nothing to read.
+std::string pictureKey(const std::string& name) {
+    if (fromPictureSource(name)) return name;
+    return findTextureFile(name);
+}
+
+std::unique_ptr<RgbImage> readPicture(const std::string& key) {
+    if (fromPictureSource(key)) return pictureSource().reader(key);
+    return loadBmp(key.c_str());
+}
+
+}  // namespace
+
+// One GL texture for every material that names its file; 0 when the file
+// could not be read, so that the models naming it at the same time share the
+// failure too and it is read, and reported, once.
+struct SharedTexture {
+    std::uint32_t name = 0;
+    SharedTexture() = default;
+    SharedTexture(const SharedTexture&) = delete;
+    SharedTexture& operator=(const SharedTexture&) = delete;
+    ~SharedTexture() { deleteTexture(name); }
+};
+
+namespace {
+
+// The textures in use, by what their names stand for. An entry lives as long
+// as a material holds it; entries whose texture has gone are dropped as they
+// are met. Never destroyed, so that models destroyed at exit may still let go.
+std::map<std::string, std::weak_ptr<SharedTexture>, std::less<>>& texturesInUse() {
+    static auto* inUse = new std::map<std::string, std::weak_ptr<SharedTexture>, std::less<>>;
+    return *inUse;
+}
+
+std::shared_ptr<SharedTexture> acquireTexture(const std::string& name) {
     // Without a context no texture can be made: the file is not even read.
-    if (!name || !platform::glContextCurrent()) return 0;
-    const std::string path = findTextureFile(name);
-    if (path.empty()) return 0;  // missing: silent, like a missing file
-    const std::unique_ptr<RgbImage> image = loadBmp(path.c_str());
-    if (!image || !image->data) return 0;
+    if (name.empty() || !platform::glContextCurrent()) return nullptr;
+    const std::string key = pictureKey(name);
+    if (key.empty()) return nullptr;  // missing: silent, like a missing file
+    // The same name in another working folder is another picture.
+    std::error_code ignored;
+    const std::string where = std::filesystem::absolute(key, ignored).string();
+    auto& inUse = texturesInUse();
+    const auto found = inUse.find(where);
+    if (found != inUse.end()) {
+        if (std::shared_ptr<SharedTexture> shared = found->second.lock()) return shared;
+        inUse.erase(found);
+    }
+    auto shared = std::make_shared<SharedTexture>();
+    if (const std::unique_ptr<RgbImage> image = readPicture(key))
+        shared->name = uploadTexture(*image);
+    inUse.emplace(where, shared);
+    return shared;
+}
+
+// The material's slot takes `hold` and the texture name it carries.
+void hold(std::shared_ptr<SharedTexture>& slot, std::uint32_t& texture,
+          std::shared_ptr<SharedTexture> shared) {
+    slot = std::move(shared);
+    texture = slot ? slot->name : 0;
+}
+
+void letGo(std::shared_ptr<SharedTexture>& slot, std::uint32_t& texture) {
+    // A texture no material holds goes with the last of them; one made some
+    // other way (loadTexture) is the material's alone.
+    if (slot) {
+        slot.reset();
+        texture = 0;
+    } else {
+        deleteTexture(texture);
+    }
+}
+
+}  // namespace
+
+std::uint32_t uploadTexture(const RgbImage& image) {
+    if (!image.data || image.width <= 0 || image.height <= 0 || !platform::glContextCurrent())
+        return 0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    std::unique_ptr<RgbImage> fitted;
+    if (largest > 0 && (image.width > largest || image.height > largest)) {
+        fitted = shrinkToFit(image, largest);
+        if (!fitted) return 0;
+    }
+    const RgbImage& upload = fitted ? *fitted : image;
 
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -65,12 +167,25 @@ std::uint32_t loadTexture(const char* name) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, image->width, image->height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 image->data.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, upload.width, upload.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 upload.data.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     return id;
+}
+
+void setPictureSource(std::string prefix, PictureReader reader) {
+    pictureSource() = {std::move(prefix), std::move(reader)};
+}
+
+std::uint32_t loadTexture(const char* name) {
+    // Without a context no texture can be made: the file is not even read.
+    if (!name || !platform::glContextCurrent()) return 0;
+    const std::string key = pictureKey(name);
+    if (key.empty()) return 0;  // missing: silent, like a missing file
+    const std::unique_ptr<RgbImage> image = readPicture(key);
+    return image ? uploadTexture(*image) : 0;
 }
 
 void Model::renameTexture(const char* oldName, const char* newName) {
@@ -87,17 +202,15 @@ void Model::renameTexture(const char* oldName, const char* newName) {
 void Model::releaseTextures() {
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
-        if (!material.textureFileName.empty()) deleteTexture(material.texture);
-        if (!material.alphaMapFileName.empty()) deleteTexture(material.alphaTexture);
+        if (!material.textureFileName.empty()) letGo(material.textureHold, material.texture);
+        if (!material.alphaMapFileName.empty()) letGo(material.alphaHold, material.alphaTexture);
     }
 }
 
 void Model::reloadTextures() {
     for (int i = 0; i < materialCount; ++i) {
         ModelMaterial& material = materials[i];
-        material.texture =
-            material.textureFileName.empty() ? 0 : loadTexture(material.textureFileName.c_str());
-        material.alphaTexture =
-            material.alphaMapFileName.empty() ? 0 : loadTexture(material.alphaMapFileName.c_str());
+        hold(material.textureHold, material.texture, acquireTexture(material.textureFileName));
+        hold(material.alphaHold, material.alphaTexture, acquireTexture(material.alphaMapFileName));
     }
 }

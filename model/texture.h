@@ -1,16 +1,21 @@
-// Textures of the model library: BMP files under data/ made into GL textures.
+// Textures of the model library: pictures made into GL textures. Names from
+// model files stand for files under data/ (findTextureFile); names the game
+// gives its own pictures are read by the picture source it sets. Models that
+// name the same file at a time share one decoded picture and one GL texture.
 // Calls made while no GL context is current make no GL call (the game
 // prepares its first puzzle before its window exists).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/rgb_image.h"
 
 /// The GL texture made from the file under data/ that `name` stands for
-/// (findTextureFile), or 0 when none could be made.
+/// (findTextureFile), or from the picture source's picture of that name; 0
+/// when none could be made. Each call makes a texture of its own.
 std::uint32_t loadTexture(const char* name);
 
 /// The picture at `path`, or nullptr: silently for a missing or unreadable
@@ -21,3 +26,18 @@ std::unique_ptr<RgbImage> loadBmp(const char* path);
 /// The BMP reader on a file: the picture, or nullptr after an "Error" box
 /// naming the file and the reason (also stored in `failure` when given).
 std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure = nullptr);
+
+/// Reads the picture a texture name stands for; nullptr when there is none
+/// (the reader says why itself, if it must).
+using PictureReader = std::function<std::unique_ptr<RgbImage>(const std::string& name)>;
+
+/// Texture names that begin with `prefix` are the game's own pictures, read
+/// by `reader` and never looked for under data/. A model file that names
+/// one gets no more than a picture the game shows anyway: the reader knows
+/// only the pictures the game has found. An empty reader ends the source.
+void setPictureSource(std::string prefix, PictureReader reader);
+
+/// Uploads a picture as a new GL texture (linear filters, no mipmaps) and
+/// returns its name; 0 without a current context or without pixels. A picture
+/// larger than the GL takes is scaled down to fit first.
+std::uint32_t uploadTexture(const RgbImage& image);

@@ -1,6 +1,6 @@
 // Pictures and puzzles. The board part of a puzzle runs under gameMutex; the
-// texture part, which reads the picture from disk once per model, runs without
-// it, on the main thread that owns the GL context.
+// texture part, which reads the picture from disk once for all the models that
+// show it, runs without it, on the main thread that owns the GL context.
 #include "puzzle/assets.h"
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/own_pictures.h"
 #include "puzzle/shared_state.h"
 
 namespace {
@@ -31,11 +32,58 @@ struct PictureChange {
     std::string to;    // the picture the new puzzle shows
 };
 
-PictureChange nextPictureChange(const GameState& s) {
-    return {s.pictureNames[s.shownPicture], s.pictureNames[s.pictureIndex]};
+// The picture the player asked for (quillmere FILE...), shown by the next
+// puzzle; empty once shown.
+std::string& wishedPicture() {
+    static std::string name;
+    return name;
 }
 
-// Puts the next picture on a model: every model reads the file for itself.
+int pictureNumber(const GameState& s, const std::string& name) {
+    for (int n = 0; n < s.pictureCount && n < static_cast<int>(s.pictureNames.size()); ++n) {
+        if (s.pictureNames[n] == name) return n;
+    }
+    return -1;
+}
+
+std::string pictureName(const GameState& s, int number) {
+    return number >= 0 && number < s.pictureCount &&
+                   number < static_cast<int>(s.pictureNames.size())
+               ? s.pictureNames[number]
+               : std::string();
+}
+
+PictureChange nextPictureChange(const GameState& s) {
+    return {pictureName(s, s.shownPicture), pictureName(s, s.pictureIndex)};
+}
+
+// Moves pictureIndex on past own pictures that cannot be read, so that the
+// models never name one: each is said once and skipped. The built-in ones
+// are taken as they are (the reader has its own message for them). The
+// pictures are read without the lock; only the main thread moves pictureIndex.
+void skipUnreadablePictures() {
+    int count = 0, index = 0;
+    {
+        std::lock_guard lock(gameMutex);
+        count = gameState.pictureCount;
+        index = gameState.pictureIndex;
+    }
+    for (int tried = 0; tried < count; ++tried) {
+        std::string name;
+        {
+            std::lock_guard lock(gameMutex);
+            name = pictureName(gameState, (index + tried) % count);
+        }
+        if (isOwnPictureName(name) && !prepareOwnPicture(name)) continue;
+        std::lock_guard lock(gameMutex);
+        gameState.pictureIndex = static_cast<std::int16_t>((index + tried) % count);
+        return;
+    }
+}
+
+// Puts the next picture on a model. The first model to name it reads it; the
+// others share its texture, and the old picture's texture goes with the last
+// model that lets go of it.
 void changePicture(Model& model, const PictureChange& change) {
     model.renameTexture(change.from.c_str(), change.to.c_str());
     model.releaseTextures();
@@ -58,6 +106,7 @@ void advancePictures(GameState& s) {
 }
 
 PictureChange lockedPictureChange() {
+    skipUnreadablePictures();
     std::lock_guard lock(gameMutex);
     return nextPictureChange(gameState);
 }
@@ -66,15 +115,19 @@ PictureChange lockedPictureChange() {
 
 GameModels& gameModels() { return *modelsSlot(); }
 
+void showPictureNext(std::string name) { wishedPicture() = std::move(name); }
+
 void scanPictures() {
+    const std::vector<std::string> ownNames = scanOwnPictures();
     std::lock_guard lock(gameMutex);
     GameState& s = gameState;
-    s.pictureCount = 0;
+    s.pictureNames = ownNames;
+    s.pictureCount = static_cast<std::int16_t>(ownNames.size());
     s.shownPicture = 0;
     s.pictureIndex = 0;
-    for (auto& name : s.pictureNames) name.clear();
-    // Pictures are numbered from 00 without gaps: the first missing number ends
-    // the list. A FIFO, a device or a folder of that name counts as missing.
+    // The built-in pictures are numbered from 00 without gaps: the first
+    // missing number ends the list. A FIFO, a device or a folder of that name
+    // counts as missing.
     for (int n = 0; n < kMaxPictures; ++n) {
         char path[32];
         std::snprintf(path, sizeof path, "data/Game%02d.bmp", n);
@@ -83,24 +136,29 @@ void scanPictures() {
             break;
         char name[32];
         std::snprintf(name, sizeof name, "Game%02d.bmp", n);
-        s.pictureNames[n] = name;
+        s.pictureNames.push_back(name);
         ++s.pictureCount;
     }
+    // A fresh start shows the picture asked for first.
+    if (const int wished = pictureNumber(s, wishedPicture()); wished >= 0)
+        s.pictureIndex = static_cast<std::int16_t>(wished);
 }
 
 void createGameModels() {
     std::string firstPicture;
     {
         std::lock_guard lock(gameMutex);
-        firstPicture = gameState.pictureNames[0];
+        firstPicture = pictureName(gameState, 0);
     }
     modelsSlot() = std::make_unique<GameModels>();
     GameModels& models = gameModels();
     models.signModel.load("data/YourDone.ms3d");
     models.trayModel.load("data/Tray.ms3d");
-    // The tray's name differs from the tiles' in case only: both count as
-    // picture 0, since texture names compare without regard to case.
-    models.trayModel.renameTexture(kPictureTextureName, "game00.bmp");
+    // With the built-in pictures alone the tray's name differs from the tiles'
+    // in case only: both count as picture 0, since texture names compare
+    // without regard to case. An own picture first is named as it is.
+    models.trayModel.renameTexture(
+        kPictureTextureName, isOwnPictureName(firstPicture) ? firstPicture.c_str() : "game00.bmp");
     for (int n = 0; n < kTileCount; ++n) {
         char path[32];
         std::snprintf(path, sizeof path, "data/Block%02d.ms3d", n);
@@ -122,6 +180,7 @@ void startNewPuzzle() {
     GameState& s = gameState;
     resetBoard();
     advancePictures(s);
+    wishedPicture().clear();
     for (int step = 0; step < kShuffleSteps; ++step) shuffleStep();
     s.newPuzzleRequested = 0;
 }
@@ -134,5 +193,10 @@ void resumePuzzle() {
     s.lastShuffleDir = -1;
     s.sliding = 0;
     advancePictures(s);
+    // A resumed puzzle keeps its picture; the one asked for comes next.
+    if (const int wished = pictureNumber(s, wishedPicture());
+        wished >= 0 && wished != s.shownPicture)
+        s.pictureIndex = static_cast<std::int16_t>(wished);
+    wishedPicture().clear();
     s.newPuzzleRequested = 0;
 }

@@ -6,8 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Pictures are data/Game00.bmp, data/Game01.bmp, ... up to this many.
+// The built-in pictures are data/Game00.bmp, data/Game01.bmp, ... up to this many.
 constexpr int kMaxPictures = 99;
 
 struct GameState {
@@ -46,9 +47,10 @@ struct GameState {
     // Where the tray stands in the scene.
     float trayOffsetX, trayOffsetY;
 
-    // Pictures. pictureNames[n] is "Game%02d.bmp" for n below pictureCount,
-    // empty otherwise; filled once at start-up and only read afterwards.
-    std::array<std::string, kMaxPictures> pictureNames;
+    // Pictures, pictureCount of them: the player's own ("pictures/<file>"),
+    // then the built-in ones ("Game%02d.bmp"). Filled once at start-up and
+    // only read afterwards.
+    std::vector<std::string> pictureNames;
     std::int16_t pictureCount;
     std::int16_t shownPicture;
     std::int16_t pictureIndex;

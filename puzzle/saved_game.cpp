@@ -173,6 +173,32 @@ nlohmann::json companionToSave() {
     return fields;
 }
 
+// The name of the picture on the tiles, kept beside the saved game: the
+// numbers in the 76 bytes move when own pictures are added or removed.
+constexpr const char* kPictureKey = "picture";
+
+// The picture the saved puzzle showed: found by its name when one was kept
+// beside it, else by its number (a saved game from before names were kept);
+// picture 0 when it is no longer found.
+std::int16_t resumedPicture(const GameState& s, std::int16_t savedNumber) {
+    const nlohmann::json& kept = companionResumed();
+    if (const auto name = kept.find(kPictureKey); name != kept.end() && name->is_string()) {
+        for (int n = 0; n < s.pictureCount && n < static_cast<int>(s.pictureNames.size()); ++n) {
+            if (s.pictureNames[n] == name->get<std::string>()) return static_cast<std::int16_t>(n);
+        }
+        return 0;
+    }
+    return savedNumber < s.pictureCount ? savedNumber : 0;
+}
+
+std::string shownPictureName() {
+    std::lock_guard lock(gameMutex);
+    const GameState& s = gameState;
+    return s.shownPicture >= 0 && s.shownPicture < static_cast<int>(s.pictureNames.size())
+               ? s.pictureNames[s.shownPicture]
+               : std::string();
+}
+
 }  // namespace
 
 const nlohmann::json& resumedCompanion() { return companionResumed(); }
@@ -185,6 +211,7 @@ void keepBesideSavedGame(const std::string& key, std::function<nlohmann::json()>
 
 void loadSavedGame() {
     companionResumed() = nlohmann::json::object();
+    keepBesideSavedGame(kPictureKey, [] { return nlohmann::json(shownPictureName()); });
     const auto bytes = readSavedGame();
     if (!bytes) {
         startNewPuzzle();
@@ -214,7 +241,7 @@ void loadSavedGame() {
         }
         // The models still carry picture 0; resuming puts the saved picture
         // in its place, or leaves picture 0 when that one is no longer found.
-        s.pictureIndex = fields.shownPicture < s.pictureCount ? fields.shownPicture : 0;
+        s.pictureIndex = resumedPicture(s, fields.shownPicture);
         s.shownPicture = 0;
     }
     resumePuzzle();

@@ -8,10 +8,10 @@ set -eu
 
 play="
 build-essential cmake pkg-config
-libsdl2-dev libsdl2-mixer-dev libx11-dev nlohmann-json3-dev
+libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libexif-dev libx11-dev nlohmann-json3-dev
 libgl-dev libglu1-mesa-dev libgl1-mesa-dri libwayland-dev
 qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
-espeak-ng lame libstb-dev
+espeak-ng lame libstb-dev libxxhash-dev
 "
 package="$play
 dpkg-dev file
@@ -19,7 +19,7 @@ dpkg-dev file
 check="$package
 clang libclang-rt-14-dev libegl-dev
 libgtest-dev libgmock-dev libbenchmark-dev libqt6test6
-sox python3 imagemagick
+sox python3 imagemagick strace
 xvfb xdotool x11-utils x11-xserver-utils xfonts-base libxfixes-dev
 xserver-xorg-core xserver-xorg-video-dummy weston
 assimp-testmodels libassimp-dev

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
+#include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "platform/platform.h"
 #include "puzzle/assets.h"
@@ -42,11 +44,11 @@ double secondsSince(Clock::time_point start) {
 }
 
 // Frames drawn and finished (not presented: presenting waits for the refresh
-// rate) over two seconds, the tray swaying and a tile gliding as in play.
-double framesPerSecond() {
+// rate) over `seconds`, the tray swaying and a tile gliding as in play.
+double framesPerSecond(double seconds) {
     int frames = 0;
     const auto start = Clock::now();
-    while (secondsSince(start) < 2.0) {
+    while (secondsSince(start) < seconds) {
         {
             std::lock_guard lock(gameMutex);
             GameState& s = gameState;
@@ -58,6 +60,14 @@ double framesPerSecond() {
         ++frames;
     }
     return frames / secondsSince(start);
+}
+
+// The frame rate measured `samples` times over half a second each: the
+// median, and the slowest and fastest sample.
+Spread framesPerSecondSamples(int samples) {
+    std::vector<double> rates;
+    for (int n = 0; n < samples; ++n) rates.push_back(framesPerSecond(0.5));
+    return spreadOf(rates);
 }
 
 double medianPuzzleChangeMs() {
@@ -101,23 +111,18 @@ bool pinToOneCore() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool oneCore = argc > 1 && std::string(argv[1]) == "--one-core";
+    bool oneCore = false;
+    for (int index = 1; index < argc; ++index)
+        oneCore = oneCore || std::string(argv[index]) == "--one-core";
+    const int samples = repetitionsFrom(argc, argv, 10);
     if (oneCore) {
         // llvmpipe draws on as many threads as it finds cores.
         setenv("LP_NUM_THREADS", "1", 1);
         pinToOneCore();
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 1);
-
     const fs::path runData = QUILLMERE_RUN_DATA;
-    if (!fs::exists(runData / "Tray.ms3d")) {
-        std::fprintf(stderr, "no models in %s: build the game first\n", runData.c_str());
-        return 1;
-    }
-    char pattern[] = "/tmp/quillmere-scene-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    const fs::path folder = pattern;
+    const fs::path folder = offscreenBenchFolder("scene-bench");
+    if (folder.empty()) return 1;
     fs::create_directory_symlink(runData, folder / "data");
     fs::current_path(folder);
 
@@ -140,7 +145,8 @@ int main(int argc, char** argv) {
         gameState.solved = 1;  // the sign too, with its two-pass banner
     }
 
-    const double fps = framesPerSecond();
+    const Spread rates = framesPerSecondSamples(samples);
+    const double fps = rates.median;
     const double changeMs = medianPuzzleChangeMs();
     int counted = 0, expected = 0;
     ticksThroughPuzzleChanges(counted, expected);
@@ -150,8 +156,10 @@ int main(int argc, char** argv) {
 
     std::printf("scene at 1024x768, %s, renderer %s\n", oneCore ? "one core" : "all cores",
                 oneCore ? "llvmpipe, 1 thread" : "llvmpipe");
-    std::printf("  frames per second (full scene, sign shown)  %.0f   goal >= %.0f%s\n", fps,
-                kFrameGoal, oneCore ? "" : " (on one core)");
+    std::printf(
+        "  frames per second (full scene, sign shown)  %.0f median of %d (%.0f to %.0f)"
+        "   goal >= %.0f%s\n",
+        fps, samples, rates.least, rates.most, kFrameGoal, oneCore ? "" : " (on one core)");
     std::printf("  the first textures of all 18 models          %.1f ms\n", texturesMs);
     std::printf("  puzzle change, median of 21                  %.1f ms   goal < %.0f ms\n",
                 changeMs, kPuzzleChangeGoalMs);
@@ -163,7 +171,10 @@ int main(int argc, char** argv) {
         // The figure that counts is the one-core run: run it too.
         const std::string self = "/proc/self/exe";
         std::fflush(stdout);
-        met = std::system((fs::read_symlink(self).string() + " --one-core").c_str()) == 0 && met;
+        met = std::system((fs::read_symlink(self).string() +
+                           " --one-core --repetitions=" + std::to_string(samples))
+                              .c_str()) == 0 &&
+              met;
     }
     return met ? 0 : 1;
 }

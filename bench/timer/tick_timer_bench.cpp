@@ -2,7 +2,8 @@
 // ticks within 0.5 %, and tick n must stay close to start + 4 ms x n (no
 // drift). The main loop draws into a real GL context (SDL's offscreen driver
 // unless SDL_VIDEODRIVER says otherwise) and shares a lock with the tick as
-// the game does. Prints its figures; exits 1 when a goal is missed.
+// the game does. Prints its figures; exits 1 when a goal is missed (judged on
+// the medians when --repetitions=N asks for several runs).
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "platform/platform.h"
 
 namespace {
@@ -39,14 +42,17 @@ void drawFrame(int frame) {
     glEnd();
 }
 
-}  // namespace
+// What one run of 5 s found.
+struct Run {
+    double errorPercent = 100, drift = 0;  // a run without a window misses
+    bool met = false;
+};
 
-int main() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
+Run runOnce() {
+    Run run;
     if (!platform::openWindow("tick timer bench", platform::DisplayMode{1024, 768, 32, 0})) {
         std::fprintf(stderr, "no window for the render loop\n");
-        return 1;
+        return run;
     }
 
     std::mutex shared;
@@ -135,5 +141,34 @@ int main() {
         earlyLateness, lateLateness, worst);
     std::printf("  drift over run    %+.4f ms (goal within 1 ms) %s\n", drift,
                 driftOk ? "ok" : "MISSED");
-    return countOk && driftOk ? 0 : 1;
+    run.errorPercent = errorPercent;
+    run.drift = drift;
+    run.met = countOk && driftOk;
+    return run;
+}
+
+}  // namespace
+
+// Runs --repetitions=N times (1 by default); the goals are judged on the
+// medians of the runs, so that one stray run on a busy machine decides nothing.
+int main(int argc, char** argv) {
+    const int repetitions = repetitionsFrom(argc, argv, 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("QUILLMERE_NO_MESSAGE_BOXES", "1", 0);
+    std::vector<double> errors, drifts;
+    for (int n = 0; n < repetitions; ++n) {
+        const Run run = runOnce();
+        errors.push_back(run.errorPercent);
+        drifts.push_back(run.drift);
+    }
+    const Spread error = spreadOf(errors), drift = spreadOf(drifts);
+    const bool met = std::fabs(error.median) <= 0.5 && std::fabs(drift.median) <= 1.0;
+    if (repetitions > 1) {
+        std::printf(
+            "over %d runs: median tick count error %+.3f %% (%+.3f to %+.3f), median drift "
+            "%+.4f ms (%+.4f to %+.4f) %s\n",
+            repetitions, error.median, error.least, error.most, drift.median, drift.least,
+            drift.most, met ? "ok" : "MISSED");
+    }
+    return met ? 0 : 1;
 }

@@ -60,5 +60,17 @@ if [[ $before != "$(echo "$after")" ]]; then
     failures=$((failures + 1))
 fi
 
+# A picture file that cannot be read: named, not copied, exit code 1, and
+# the game does not start (there is nothing new to show).
+mkdir -p "$tree/photos"
+echo "not a picture" >"$tree/photos/notes.png"
+check "picture that is no picture" 1 err "notes.png is not copied" \
+    env -C "$tree/photos" HOME="$tree/home" XDG_DATA_HOME="$tree/share" \
+    QUILLMERE_NO_MESSAGE_BOXES=1 "$game" notes.png missing.jpg
+if [[ -e $tree/share/quillmere/pictures/notes.png ]] || ! grep -qF "missing.jpg" "$io/err"; then
+    echo "FAIL: an unreadable picture was copied, or a missing one not named" >&2
+    failures=$((failures + 1))
+fi
+
 (( failures == 0 )) || exit 1
 echo "all command-line cases passed"

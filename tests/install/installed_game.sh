@@ -40,7 +40,10 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
 }
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry's categories"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-[[ $exec_line == "$prefix/games/quillmere" ]] || fail "the menu entry starts '$exec_line'"
+# "Open with" hands the chosen pictures over as %F.
+[[ $exec_line == "$prefix/games/quillmere %F" ]] || fail "the menu entry starts '$exec_line'"
+grep -qx 'MimeType=image/png;image/jpeg;image/webp;image/tiff;image/gif;image/bmp;' "$desktop" ||
+    fail "the menu entry does not offer to open pictures"
 for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     [[ -f $icon ]] || fail "no ${size}x${size} icon"
@@ -55,11 +58,11 @@ mkdir -p "$home" "$elsewhere"
 player=$xdg/quillmere
 before=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 
-# Started as the menu starts it.
+# Started as the menu starts it, with no picture to open: the launcher drops %F.
 cd "$elsewhere"
 play_once yes "$artefacts/installed-game.png" \
     env HOME="$home" XDG_DATA_HOME="$xdg" QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy \
-    sh -c "$exec_line"
+    sh -c "${exec_line% %F}"
 
 [[ -d $player ]] || fail "no player's folder at $player"
 [[ $(stat -c %a "$player") == 700 && $(stat -c %a "$xdg") == 700 ]] ||
@@ -76,7 +79,8 @@ play_once yes "$artefacts/installed-game.png" \
 after=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 unexpected=$(comm -13 <(echo "$before") <(echo "$after") |
     grep -v -e "^$xdg " -e "^$player " -e "^$player/ZEK.cfg " -e "^$player/data " \
-        -e "^$player/config " -e "^$player/Quillmere.sav " || true)
+        -e "^$player/config " -e "^$player/Quillmere.sav " -e "^$player/Quillmere.sav.json " \
+        -e "^$player/pictures " || true)
 changed=$(comm -23 <(echo "$before") <(echo "$after") || true)
 [[ -z $unexpected ]] || fail "written outside the player's folder: $unexpected"
 [[ -z $changed ]] || fail "changed or removed: $changed"

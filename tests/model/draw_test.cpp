@@ -1,10 +1,12 @@
 // Drawing models and managing their textures in a real GL context, and the
 // same calls made before any context exists.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,99 @@ TEST_F(ModelDrawingInContext, RenamedTexturesShowTheNewPictureAfterReleaseAndRel
     ASSERT_NE(model.materials[0].texture, 0u);
     model.draw();
     expectColour(context_.pixel(32, 32), {0, 0, 255});
+}
+
+// Counts the times a file is opened, by anyone, from now on.
+class OpenCounter {
+public:
+    explicit OpenCounter(const char* path)
+        : queue_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          watch_(inotify_add_watch(queue_, path, IN_OPEN)) {}
+    ~OpenCounter() { ::close(queue_); }
+    bool watching() const { return watch_ >= 0; }
+    int opens() {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(queue_, events, sizeof events)) > 0;) {
+            for (char* at = events; at < events + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->mask & IN_OPEN) ++opens_;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens_;
+    }
+
+private:
+    int queue_;
+    int watch_;
+    int opens_ = 0;
+};
+
+// The puzzle's picture change on seventeen models that name one picture: each
+// model renames, releases and reloads in turn. The picture is read once, the
+// models share one texture, and the old one goes when the last lets go of it.
+TEST_F(ModelDrawingInContext, ModelsNamingOneFileShareOneReadAndOneTexture) {
+    constexpr int kModels = 17;
+    std::vector<std::unique_ptr<MS3DModel>> models;
+    for (int n = 0; n < kModels; ++n) {
+        models.push_back(std::make_unique<MS3DModel>());
+        // Names that differ in case stand for the same file.
+        makeQuad(*models.back(), n % 2 ? "red.bmp" : "RED.BMP", "");
+    }
+    OpenCounter redOpens("data/red.bmp"), blueOpens("data/blue.bmp");
+    ASSERT_TRUE(redOpens.watching() && blueOpens.watching());
+    for (auto& model : models) model->reloadTextures();
+    const std::uint32_t red = models[0]->materials[0].texture;
+    ASSERT_NE(red, 0u);
+    for (auto& model : models) EXPECT_EQ(model->materials[0].texture, red);
+    EXPECT_EQ(redOpens.opens(), 1);
+
+    for (int n = 0; n < kModels; ++n) {
+        models[n]->renameTexture("red.bmp", "blue.bmp");
+        models[n]->releaseTextures();
+        models[n]->reloadTextures();
+        // The red texture stays for the models that still show it.
+        EXPECT_EQ(glIsTexture(red) == GL_TRUE, n + 1 < kModels) << "after model " << n;
+    }
+    const std::uint32_t blue = models[0]->materials[0].texture;
+    ASSERT_NE(blue, 0u);
+    for (auto& model : models) EXPECT_EQ(model->materials[0].texture, blue);
+    EXPECT_EQ(blueOpens.opens(), 1);
+    EXPECT_EQ(redOpens.opens(), 1);
+    models[0]->draw();
+    expectColour(context_.pixel(32, 32), {0, 0, 255});
+}
+
+// A picture the reader refuses is read and reported once per change of
+// picture, however many models name it, and leaves them untextured.
+TEST_F(ModelDrawingInContext, APictureThatCannotBeReadIsReportedOncePerChange) {
+    folder_.write("data/damaged.bmp", {'B', 'M', 1, 2, 3});
+    std::vector<std::unique_ptr<MS3DModel>> models;
+    for (int n = 0; n < 17; ++n) {
+        models.push_back(std::make_unique<MS3DModel>());
+        makeQuad(*models.back(), "red.bmp", "");
+    }
+    const auto change = [&](const char* from, const char* to) {
+        testing::internal::CaptureStderr();
+        for (auto& model : models) {
+            model->renameTexture(from, to);
+            model->releaseTextures();
+            model->reloadTextures();
+        }
+        return testing::internal::GetCapturedStderr();
+    };
+    const auto countOf = [](const std::string& text, const std::string& part) {
+        int count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    };
+    const std::string first = change("red.bmp", "damaged.bmp");
+    EXPECT_EQ(countOf(first, "Couldn't read the picture"), 1) << first;
+    for (auto& model : models) EXPECT_EQ(model->materials[0].texture, 0u);
+    change("damaged.bmp", "red.bmp");
+    const std::string again = change("red.bmp", "damaged.bmp");
+    EXPECT_EQ(countOf(again, "Couldn't read the picture"), 1) << again;
 }
 
 TEST_F(ModelDrawingInContext, SkinnedModelDrawsInItsFilePose) {

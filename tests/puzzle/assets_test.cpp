@@ -70,10 +70,11 @@ TEST_F(AssetsTest, ScanStopsAtTheFirstMissingNumber) {
         EXPECT_EQ(gameState.pictureCount, c.expectCount);
         EXPECT_EQ(gameState.shownPicture, 0);
         EXPECT_EQ(gameState.pictureIndex, 0);
-        for (int n = 0; n < kMaxPictures; ++n) {
+        ASSERT_EQ(gameState.pictureNames.size(), static_cast<std::size_t>(c.expectCount));
+        for (int n = 0; n < c.expectCount; ++n) {
             char name[32];
             std::snprintf(name, sizeof name, "Game%02d.bmp", n);
-            EXPECT_EQ(gameState.pictureNames[n], n < c.expectCount ? name : "") << n;
+            EXPECT_EQ(gameState.pictureNames[n], name) << n;
         }
     }
 }

@@ -273,7 +273,9 @@ TEST_F(SavedGameTest, WritesTheFieldsAtTheirOffsetsAndReadsThemBack) {
     }
     saveGame();
     EXPECT_EQ(saved_bytes::readFile(kSavedGameFile), saved_bytes::encode(f));
-    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"data", kSavedGameFile}));
+    // The picture's name is kept beside the saved game.
+    EXPECT_EQ(entriesOf(folder_),
+              (std::set<std::string>{"data", kSavedGameFile, kSavedGameCompanionFile}));
 
     gameState = GameState{};
     startWithPictures(3);
@@ -308,7 +310,9 @@ TEST_F(SavedGameTest, ATemporaryLeftByAKilledGameGivesWayToTheNextSave) {
     saved_bytes::writeFile(kSavedGameTemporaryFile, {'h', 'a', 'l', 'f'});
     saveGame();
     EXPECT_EQ(saved_bytes::readFile(kSavedGameFile), saved_bytes::encode(currentFields()));
-    EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"data", kSavedGameFile}));
+    // The picture's name is kept beside the saved game.
+    EXPECT_EQ(entriesOf(folder_),
+              (std::set<std::string>{"data", kSavedGameFile, kSavedGameCompanionFile}));
 }
 
 // What is kept beside the saved game comes back only with the game it was
@@ -322,7 +326,8 @@ TEST_F(SavedGameTest, TheCompanionComesBackOnlyWithItsOwnSavedGame) {
     const Bytes companion = saved_bytes::readFile(kSavedGameCompanionFile);
 
     loadSavedGame();
-    EXPECT_EQ(resumedCompanion(), (nlohmann::json{{"note", {{"moves", 7}}}}));
+    EXPECT_EQ(resumedCompanion(),
+              (nlohmann::json{{"note", {{"moves", 7}}}, {"picture", "Game00.bmp"}}));
 
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"another game's",
