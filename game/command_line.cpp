@@ -1,6 +1,7 @@
 #include "game/command_line.h"
 
 #include <cstring>
+#include <utility>
 
 #ifndef QUILLMERE_VERSION
 #define QUILLMERE_VERSION "unknown"
@@ -33,6 +34,14 @@ constexpr const char* kHelp =
     "When the settings are missing the settings program opens first, and again\n"
     "when the screen refuses the size they ask for.\n";
 
+CommandLineAnswer answerAtOnce(CommandLineAnswer::Action action, std::string text, int exitCode) {
+    CommandLineAnswer answer;
+    answer.action = action;
+    answer.text = std::move(text);
+    answer.exitCode = exitCode;
+    return answer;
+}
+
 }  // namespace
 
 CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
@@ -40,24 +49,21 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            return {CommandLineAnswer::Action::Print, kHelp, 0, {}};
+            return answerAtOnce(CommandLineAnswer::Action::Print, kHelp, 0);
         }
         if (std::strcmp(argument, "--version") == 0) {
-            return {CommandLineAnswer::Action::Print,
-                    std::string("quillmere ") + QUILLMERE_VERSION + "\n",
-                    0,
-                    {}};
+            return answerAtOnce(CommandLineAnswer::Action::Print,
+                                std::string("quillmere ") + QUILLMERE_VERSION + "\n", 0);
         }
         if (std::strcmp(argument, "--window") == 0) {
             play.inWindow = true;
             continue;
         }
         if (argument[0] == '-' && argument[1] != '\0') {
-            return {CommandLineAnswer::Action::Refuse,
-                    std::string("quillmere: unknown option '") + argument +
-                        "'\nTry 'quillmere --help' for more information.\n",
-                    2,
-                    {}};
+            return answerAtOnce(CommandLineAnswer::Action::Refuse,
+                                std::string("quillmere: unknown option '") + argument +
+                                    "'\nTry 'quillmere --help' for more information.\n",
+                                2);
         }
         play.pictureFiles.emplace_back(argument);
     }
