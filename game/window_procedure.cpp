@@ -4,6 +4,8 @@
 
 #include "game/display.h"
 #include "puzzle/input_state.h"
+#include "puzzle/screen_overlay.h"
+#include "puzzle/screen_tick.h"
 #include "puzzle/shared_state.h"
 
 void gameWindowProc(const platform::Message& message) {
@@ -12,6 +14,7 @@ void gameWindowProc(const platform::Message& message) {
             // Only the minimised state counts: a window that merely loses the
             // focus keeps drawing.
             inputState.active = !message.minimised;
+            if (message.minimised) screenWindowMinimised();
             break;
         case platform::MessageType::Close:
             platform::postQuit(0);
@@ -20,6 +23,11 @@ void gameWindowProc(const platform::Message& message) {
         case platform::MessageType::KeyUp:
             if (message.wParam < sizeof inputState.keys) {
                 std::lock_guard lock(gameMutex);
+                // A press, not a repeat of a key held down.
+                if (message.type == platform::MessageType::KeyDown && message.wParam == VK_F1 &&
+                    !inputState.keys[VK_F1]) {
+                    toggleHelpCard(gameState);
+                }
                 inputState.keys[message.wParam] =
                     message.type == platform::MessageType::KeyDown ? 1 : 0;
             }

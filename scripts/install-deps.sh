@@ -5,7 +5,7 @@ set -eu
 
 packages="
 build-essential cmake pkg-config clang libclang-rt-14-dev
-libsdl2-dev libsdl2-mixer-dev nlohmann-json3-dev
+libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev nlohmann-json3-dev
 libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev
 qt6-base-dev qt6-qpa-plugins libqt6test6
 libgtest-dev libgmock-dev libbenchmark-dev
