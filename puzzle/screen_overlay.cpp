@@ -90,23 +90,28 @@ void drawCorner(const ScreenSnapshot& s, TextExtent window) {
     }
 }
 
+// A prompt along the bottom edge, below the tray.
+void drawPrompt(const char* slot, const char* text, TextExtent window) {
+    const int size = sizeFor(window.height, 24);
+    drawText(slot, text, size, window.width / 2, window.height - window.height / 40 - size * 6 / 5,
+             TextAlign::Centre);
+}
+
+// This puzzle beside the best ones, along the top edge above the tray; the
+// prompt along the bottom.
 void drawSolvedPrompt(const ScreenSnapshot& s, TextExtent window) {
-    const int small = sizeFor(window.height, 34);
-    const int large = sizeFor(window.height, 24);
+    const int size = sizeFor(window.height, 34);
     const int centre = window.width / 2;
-    int top = window.height * 78 / 100;
-    std::string thisPuzzle =
-        "This puzzle: " + movesText(s.moveCount) + " in " + clockText(s.playTicks);
-    drawText("finished", thisPuzzle, small, centre, top, TextAlign::Centre);
-    top += small * 5 / 4;
+    const int top = window.height / 40;
+    drawText("finished", "This puzzle: " + movesText(s.moveCount) + " in " + clockText(s.playTicks),
+             size, centre, top, TextAlign::Centre);
     if (const auto best = screen().records.best(pictureName(s.shownPicture))) {
         const auto bestTicks =
             static_cast<std::int64_t>(std::llround(best->shortestSeconds * kTicksPerSecond));
         drawText("best", "Best: " + movesText(best->fewestMoves) + ", " + clockText(bestTicks),
-                 small, centre, top, TextAlign::Centre);
+                 size, centre, top + size * 5 / 4, TextAlign::Centre);
     }
-    top += small * 3 / 2;
-    drawText("prompt", kNextPicturePrompt, large, centre, top, TextAlign::Centre);
+    drawPrompt("prompt", kNextPicturePrompt, window);
 }
 
 void drawHelpCard(TextExtent window) {
@@ -117,6 +122,7 @@ void drawHelpCard(TextExtent window) {
     for (const char* text : kHelpLines) {
         widest = std::max(widest, placeText("help" + std::to_string(index++), text, size).width);
     }
+    if (widest == 0) return;  // no font: no card either
     const int count = static_cast<int>(std::size(kHelpLines));
     const int padding = size;
     const int width = widest + 2 * padding;
@@ -254,8 +260,7 @@ void drawScreenOverlay(const ScreenSnapshot& s) {
     if (s.solved == 1 && s.spinState == 0) {
         drawSolvedPrompt(s, window);
     } else if (s.nextPictureAskTicks > 0) {
-        drawText("ask", kNextPictureAsk, sizeFor(window.height, 24), window.width / 2,
-                 window.height * 85 / 100, TextAlign::Centre);
+        drawPrompt("ask", kNextPictureAsk, window);
     }
     if (s.helpShown == 1) drawHelpCard(window);
     endScreenPass();
