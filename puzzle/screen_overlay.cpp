@@ -240,7 +240,8 @@ void screenWindowMinimised() {
 }
 
 void drawSixteenthTile(const ScreenSnapshot& s, GameModels& models) {
-    if (s.solved != 1 || s.sliding != 0) return;
+    // From the tick that first saw the picture whole.
+    if (s.solved != 1 || s.sliding != 0 || s.wholeTicks == 0) return;
     // It drops from in front of the tray and slows as it lands.
     const float left =
         1.0f - static_cast<float>(std::min(s.wholeTicks, kSixteenthTileSettleTicks)) /

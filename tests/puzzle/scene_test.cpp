@@ -12,6 +12,7 @@
 
 #include "game/display.h"
 #include "puzzle/assets.h"
+#include "puzzle/screen_overlay.h"
 #include "puzzle_fixture.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/model/gl_context.h"
@@ -47,6 +48,7 @@ protected:
         s.swayAngleX = s.swayAngleY = 0.0f;
         s.spinAngle = 0.0f;
         s.fadeAlpha = 0.0f;
+        setScreenOverlayShown(false);  // the scene alone; screen_test.cpp looks at the rest
     }
     void TearDown() override {
         closeDisplay();
