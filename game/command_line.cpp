@@ -14,13 +14,15 @@ constexpr const char* kHelp =
     "\n"
     "Slide the tiles with the arrow keys (or a gamepad's D-pad or left stick)\n"
     "until the picture is whole again. Enter (A) then turns the tray to the next\n"
-    "picture; Escape (B or Start) darkens the screen and ends the game.\n"
+    "picture; Escape (B or Start) darkens the screen and ends the game. F1 shows\n"
+    "the help card; hold Space to see the whole picture.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Started in a folder that holds data/, the game keeps its settings (ZEK.cfg)\n"
-    "and saved game (Quillmere.sav) there. Started anywhere else, it keeps them in\n"
+    "Started in a folder that holds data/, the game keeps its settings (ZEK.cfg),\n"
+    "saved game (Quillmere.sav) and best records (records.json) there. Started\n"
+    "anywhere else, it keeps them in\n"
     "$XDG_DATA_HOME/quillmere (~/.local/share/quillmere when that is not set).\n"
     "When the settings are missing the settings program opens first.\n";
 
