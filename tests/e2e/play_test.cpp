@@ -224,17 +224,34 @@ protected:
     XWindowId window_ = 0;
 };
 
-TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
-    prepareCodedFolder(folder_.path());
-    const auto settings = settingsFile(1, 2, 1, 3);
-    std::ofstream(folder_.path() / "ZEK.cfg", std::ios::binary)
+void writeSettings(const fs::path& folder, unsigned char sound) {
+    const auto settings = settingsFile(sound, 2, 1, 3);
+    std::ofstream(folder / "ZEK.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(settings.data()),
                static_cast<std::streamsize>(settings.size()));
-    // Two moves from solved: tiles 13 and 14 one cell right of their places.
+}
+
+// One move from solved: tile 14 one cell left of its place, Left finishes it.
+Board oneMoveFromSolved() {
+    Board board = solvedBoard();
+    board[2][3] = -1;
+    board[3][3] = 14;
+    return board;
+}
+
+// Two moves from solved: tiles 13 and 14 one cell right of their places.
+Board twoMovesFromSolved() {
     Board board = solvedBoard();
     board[1][3] = -1;
     board[2][3] = 13;
     board[3][3] = 14;
+    return board;
+}
+
+TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 1);
+    const Board board = twoMovesFromSolved();
     writeSavedGame(folder_.path(), board, 1, 3, 0);
     const fs::path recording = folder_.path() / "sound.raw";
     startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
@@ -386,24 +403,9 @@ int brightPixelsInRows(const Screenshot& shot, int top, int bottom) {
     return count;
 }
 
-void writeSettings(const fs::path& folder) {
-    const auto settings = settingsFile(0, 2, 1, 3);
-    std::ofstream(folder / "ZEK.cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(settings.data()),
-               static_cast<std::streamsize>(settings.size()));
-}
-
-// One move from solved: tile 14 one cell left of its place, Left finishes it.
-Board oneMoveFromSolved() {
-    Board board = solvedBoard();
-    board[2][3] = -1;
-    board[3][3] = 14;
-    return board;
-}
-
 TEST_F(PlayOnXvfb, TheLastMoveMakesThePictureWholeSetsARecordAndAsksForTheNext) {
     prepareCodedFolder(folder_.path());
-    writeSettings(folder_.path());
+    writeSettings(folder_.path(), 0);
     writeSavedGame(folder_.path(), oneMoveFromSolved(), 2, 3, 0);
     startGame();
     waitUntilFadedIn();
@@ -433,13 +435,8 @@ TEST_F(PlayOnXvfb, TheLastMoveMakesThePictureWholeSetsARecordAndAsksForTheNext) 
 
 TEST_F(PlayOnXvfb, MovesAndTimeSurviveARestartButNotAChangedSavedGame) {
     prepareCodedFolder(folder_.path());
-    writeSettings(folder_.path());
-    // Two moves from solved: tiles 13 and 14 one cell right of their places.
-    Board board = solvedBoard();
-    board[1][3] = -1;
-    board[2][3] = 13;
-    board[3][3] = 14;
-    writeSavedGame(folder_.path(), board, 1, 3, 0);
+    writeSettings(folder_.path(), 0);
+    writeSavedGame(folder_.path(), twoMovesFromSolved(), 1, 3, 0);
     const fs::path kept = folder_.path() / "Quillmere.sav.json";
     const fs::path recordsFile = folder_.path() / "records.json";
 
