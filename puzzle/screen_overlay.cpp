@@ -62,14 +62,14 @@ std::string movesText(std::int32_t moves) {
     return std::to_string(moves) + (moves == 1 ? " move" : " moves");
 }
 
-std::string pictureName(std::int16_t picture) {
-    if (picture < 0 || picture >= kMaxPictures) return {};
-    return gameState.pictureNames[static_cast<std::size_t>(picture)];
+// The name of the picture on the tiles; the caller holds gameMutex.
+std::string shownPictureName(const GameState& s) {
+    if (s.shownPicture < 0 || s.shownPicture >= kMaxPictures) return {};
+    return s.pictureNames[static_cast<std::size_t>(s.shownPicture)];
 }
 
 // The GL texture the tiles show: the shown picture, found on tile 0.
-std::uint32_t shownPictureTexture(std::int16_t picture) {
-    const std::string name = pictureName(picture);
+std::uint32_t shownPictureTexture(const std::string& name) {
     const Model& tile = gameModels().tileModels[0];
     for (int m = 0; m < tile.materialCount; ++m) {
         const ModelMaterial& material = tile.materials[m];
@@ -105,7 +105,7 @@ void drawSolvedPrompt(const ScreenSnapshot& s, TextExtent window) {
     const int top = window.height / 40;
     drawText("finished", "This puzzle: " + movesText(s.moveCount) + " in " + clockText(s.playTicks),
              size, centre, top, TextAlign::Centre);
-    if (const auto best = screen().records.best(pictureName(s.shownPicture))) {
+    if (const auto best = screen().records.best(s.pictureName)) {
         const auto bestTicks =
             static_cast<std::int64_t>(std::llround(best->shortestSeconds * kTicksPerSecond));
         drawText("best", "Best: " + movesText(best->fewestMoves) + ", " + clockText(bestTicks),
@@ -142,7 +142,7 @@ void drawHelpCard(TextExtent window) {
 void drawPictureSmall(const ScreenSnapshot& s, TextExtent window) {
     const int margin = window.height / 40;
     const int side = std::min(window.height * 30 / 100, window.width * 18 / 100);
-    drawPicture(shownPictureTexture(s.shownPicture), window.width - side - margin,
+    drawPicture(shownPictureTexture(s.pictureName), window.width - side - margin,
                 (window.height - side) / 2, side, side);
 }
 
@@ -180,7 +180,7 @@ ScreenSnapshot screenSnapshotOf(const GameState& s) {
     screen.gapX = s.blankX;
     screen.gapY = s.blankY;
     screen.pictureHeld = inputState.keys[VK_SPACE] != 0;
-    screen.shownPicture = s.shownPicture;
+    screen.pictureName = shownPictureName(s);
     return screen;
 }
 
@@ -227,7 +227,7 @@ void screenFrameStarted() {
         s.windowInPlay = inPlay ? 1 : 0;
         if (s.finishPending == 0) return;
         s.finishPending = 0;
-        picture = pictureName(s.shownPicture);
+        picture = shownPictureName(s);
         moves = s.finishMoves;
         ticks = s.finishTicks;
     }

@@ -26,7 +26,7 @@ struct ScreenSnapshot {
     std::int32_t wholeTicks = 0;
     std::int16_t gapX = 0, gapY = 0;
     bool pictureHeld = false;
-    std::int16_t shownPicture = 0;
+    std::string pictureName;  // the picture on the tiles
 };
 
 /// Copies what the screen draws; the caller holds gameMutex.
