@@ -157,11 +157,15 @@ void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::i
     }
 }
 
-std::optional<std::int64_t> companionInteger(const char* key) {
+// A count kept beside the saved game, when it is one the game could have
+// written: a number from 0 to what an int32 holds.
+std::optional<double> companionCount(const char* key) {
     const nlohmann::json& kept = resumedCompanion();
     const auto found = kept.find(key);
-    if (found == kept.end() || !found->is_number() || *found < 0) return std::nullopt;
-    return found->get<std::int64_t>();
+    if (found == kept.end() || !found->is_number()) return std::nullopt;
+    const double count = found->get<double>();
+    if (!(count >= 0.0 && count <= INT32_MAX)) return std::nullopt;
+    return count;
 }
 
 }  // namespace
@@ -190,17 +194,14 @@ void startScreen() {
     if (!failure.empty()) std::fprintf(stderr, "quillmere: %s\n", failure.c_str());
 
     const bool firstStart = access(kSavedGameFile, F_OK) != 0;
-    const auto moves = companionInteger(kMovesKey);
-    const nlohmann::json& kept = resumedCompanion();
-    const auto time = kept.find(kTimeKey);
+    const auto moves = companionCount(kMovesKey);
+    const auto seconds = companionCount(kTimeKey);
     {
         std::lock_guard lock(gameMutex);
         GameState& s = gameState;
-        if (moves && *moves <= INT32_MAX) s.moveCount = static_cast<std::int32_t>(*moves);
-        if (time != kept.end() && time->is_number() && *time >= 0.0 &&
-            time->get<double>() * kTicksPerSecond < INT32_MAX) {
-            s.playTicks =
-                static_cast<std::int32_t>(std::llround(time->get<double>() * kTicksPerSecond));
+        if (moves) s.moveCount = static_cast<std::int32_t>(*moves);
+        if (seconds && *seconds * kTicksPerSecond <= INT32_MAX) {
+            s.playTicks = static_cast<std::int32_t>(std::llround(*seconds * kTicksPerSecond));
         }
         // A picture that comes back whole was counted when it was made whole.
         if (s.solved == 1) s.wholeTicks = kSixteenthTileSettleTicks;

@@ -1,5 +1,7 @@
 #include "puzzle/screen_tick.h"
 
+#include <cstdint>
+
 namespace {
 
 bool boardInPlay(const GameState& s) {
@@ -8,7 +10,8 @@ bool boardInPlay(const GameState& s) {
 }
 
 void advanceClock(GameState& s) {
-    if (s.windowInPlay == 1 && boardInPlay(s)) ++s.playTicks;
+    // An int32 of ticks holds some 99 days: the clock stops there.
+    if (s.windowInPlay == 1 && boardInPlay(s) && s.playTicks < INT32_MAX) ++s.playTicks;
 }
 
 void advanceHint(GameState& s) {
