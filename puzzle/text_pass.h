@@ -1,8 +1,8 @@
 // Text and flat pictures drawn over the scene in window pixels: an
 // orthographic pass after the scene and before the fade, so that the fades
-// darken it too. Each string lives in a GL texture of its own, kept under a
-// name (its slot) and made again only when the text or its size changes.
-// Main thread, with the GL context current.
+// darken it too. Each string is kept under a name (its slot), rendered once
+// into its own place in one shared texture and made again only when the
+// text or its size changes. Main thread, with the GL context current.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,8 @@ TextExtent beginScreenPass();
 /// Ends the pass and puts back the matrices and switches it changed.
 void endScreenPass();
 
-/// The size `text` takes at `pixelHeight`, making its texture when the slot
-/// holds another text; zero without a font.
+/// The size `text` takes at `pixelHeight` (its shadow included), rendering
+/// it when the slot holds another text; zero without a font.
 TextExtent placeText(const std::string& slot, const std::string& text, int pixelHeight);
 /// Draws the slot's text with its top at `top` and `x` at its left, centre or
 /// right, white over a soft shadow, at the given opacity. Inside the pass.
