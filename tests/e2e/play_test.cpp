@@ -477,4 +477,26 @@ TEST_F(PlayOnXvfb, MovesAndTimeSurviveARestartButNotAChangedSavedGame) {
     expectEndsWith(0);
 }
 
+TEST_F(PlayOnXvfb, TheClockStandsStillWhileTheWindowIsMinimised) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 0);
+    writeSavedGame(folder_.path(), twoMovesFromSolved(), 1, 3, 0);
+    const auto started = std::chrono::steady_clock::now();
+    startGame();
+    waitUntilFadedIn();
+    server_.unmap(window_);
+    std::this_thread::sleep_for(3s);
+    server_.map(window_);
+    EXPECT_TRUE(server_.waitUntilLit(window_));
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const nlohmann::json kept = jsonFileOnceWritten(folder_.path() / "Quillmere.sav.json");
+    ASSERT_TRUE(kept.is_object()) << "nothing kept beside the saved game";
+    EXPECT_GT(kept.value("time", 0.0), 0.3) << "the clock never ran";
+    EXPECT_LT(kept.value("time", 0.0), elapsed - 2.5) << "the clock ran while minimised";
+}
+
 }  // namespace
