@@ -12,6 +12,7 @@
 #include "puzzle/own_pictures.h"
 #include "puzzle/saved_game.h"
 #include "puzzle/scene.h"
+#include "puzzle/screen_overlay.h"
 #include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 #include "puzzle/tick.h"
@@ -46,6 +47,7 @@ int runGame() {
     initTickState();
     createGameModels();
     loadSavedGame();
+    startScreen();
     // Without a window no message could ever end the loop: stop here, before
     // the tick starts, and leave the saved game as it was.
     if (!openDisplay(kWindowTitle)) return 1;

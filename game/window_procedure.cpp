@@ -4,6 +4,8 @@
 
 #include "game/display.h"
 #include "puzzle/input_state.h"
+#include "puzzle/screen_overlay.h"
+#include "puzzle/screen_tick.h"
 #include "puzzle/shared_state.h"
 
 void gameWindowProc(const platform::Message& message) {
@@ -12,6 +14,7 @@ void gameWindowProc(const platform::Message& message) {
             // Only the minimised state counts: a window that merely loses the
             // focus keeps drawing.
             inputState.active = !message.minimised;
+            if (message.minimised) screenWindowMinimised();
             break;
         case platform::MessageType::Close:
             platform::postQuit(0);
@@ -25,6 +28,8 @@ void gameWindowProc(const platform::Message& message) {
                 std::uint8_t& key = inputState.keys[message.wParam];
                 newPress = message.type == platform::MessageType::KeyDown && key == 0;
                 key = message.type == platform::MessageType::KeyDown ? 1 : 0;
+                // F1 shows or hides the help card once per press, not per repeat.
+                if (newPress && message.wParam == VK_F1) toggleHelpCard(gameState);
             }
             // F11 switches between full-screen and a window once per press,
             // however long it is held, here on the main thread, never in the tick.

@@ -102,6 +102,8 @@ void presentFrame();
 // True while a GL context is current on the calling thread. GL calls made
 // without one must be skipped by the caller.
 bool glContextCurrent();
+// True while the game's window is shown and has the keyboard focus. Main thread.
+bool windowFocused();
 
 // --- Message boxes -------------------------------------------------------------
 enum class MessageIcon { Information, Error };

@@ -128,6 +128,8 @@ void presentFrame() {
 
 bool glContextCurrent() { return false; }
 
+bool windowFocused() { return false; }
+
 void showMessage(const char* caption, const char* text, MessageIcon) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     record(std::string("showMessage ") + caption + ": " + text);

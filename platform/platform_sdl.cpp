@@ -567,6 +567,13 @@ void presentFrame() {
 
 bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
+bool windowFocused() {
+    if (windowState.window == nullptr) return false;
+    const std::uint32_t flags = SDL_GetWindowFlags(windowState.window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
+           (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void showMessage(const char* caption, const char* text, MessageIcon icon) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);

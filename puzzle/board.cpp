@@ -124,6 +124,7 @@ void resetBoard() {
     GameState& s = gameState;
     s.solved = 0;
     s.moveCount = 0;
+    s.playTicks = 0;
     s.lastShuffleDir = -1;
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 4; ++y) s.board[x][y] = static_cast<std::int16_t>(x + 4 * y);

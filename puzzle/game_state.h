@@ -33,6 +33,23 @@ struct GameState {
     // the screen asks for it.
     std::int32_t nextPictureAskTicks;
 
+    // What the screen shows beyond the board (screen_tick.h). The clock:
+    // ticks played on this puzzle, 0 at every new puzzle.
+    std::int32_t playTicks;
+    // 1 while the window is shown and has the keyboard focus; the clock runs
+    // only then. Written by the main thread.
+    std::int16_t windowInPlay;
+    std::int16_t helpShown;
+    // Ticks left for the first start's hint.
+    std::int32_t hintTicks;
+    // Ticks since the picture became whole (the sixteenth tile settles);
+    // 0 while it is not.
+    std::int32_t wholeTicks;
+    // 1 when the player has just made the picture whole, until the main
+    // thread has taken it for the records, with that puzzle's moves and ticks.
+    std::int16_t finishPending;
+    std::int32_t finishMoves, finishTicks;
+
     // Tick and animation.
     std::int16_t tickStep;
     std::int16_t spinState;

@@ -11,6 +11,7 @@
 #include "puzzle/assets.h"
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/screen_overlay.h"
 #include "puzzle/shared_state.h"
 
 namespace {
@@ -41,6 +42,7 @@ void drawBoard(const FrameSnapshot& frame, GameModels& models) {
         models.tileModels[frame.slidingTile].draw();
         glPopMatrix();
     }
+    drawSixteenthTile(frame.screen, models);
 }
 
 void drawFrame(const FrameSnapshot& frame) {
@@ -60,6 +62,7 @@ void drawFrame(const FrameSnapshot& frame) {
     drawBoard(frame, models);
     glPopMatrix();
 
+    drawScreenOverlay(frame.screen);
     if (frame.fadeAlpha != 0.0f) drawFade(frame.fadeAlpha);
 }
 
@@ -84,6 +87,7 @@ FrameSnapshot takeFrameSnapshot() {
     frame.trayOffsetX = s.trayOffsetX;
     frame.trayOffsetY = s.trayOffsetY;
     frame.newPuzzleRequested = s.newPuzzleRequested;
+    frame.screen = screenSnapshotOf(s);
     return frame;
 }
 
@@ -121,6 +125,7 @@ void drawFade(float alpha) {
 }
 
 void renderScene() {
+    screenFrameStarted();
     const FrameSnapshot frame = takeFrameSnapshot();
     if (platform::glContextCurrent()) drawFrame(frame);
     // After the frame is drawn (black by now: the fade-out is complete at the

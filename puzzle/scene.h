@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "puzzle/screen_overlay.h"
+
 // What a frame draws, taken in one piece so it never mixes two ticks.
 struct FrameSnapshot {
     std::int16_t board[4][4];
@@ -17,6 +19,7 @@ struct FrameSnapshot {
     float fadeAlpha;
     float trayOffsetX, trayOffsetY;
     std::int16_t newPuzzleRequested;
+    ScreenSnapshot screen;
 };
 
 // Copies the drawn fields of gameState under gameMutex.

@@ -9,6 +9,7 @@
 
 #include "puzzle/board.h"
 #include "puzzle/game_state.h"
+#include "puzzle/screen_tick.h"
 #include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 
@@ -130,6 +131,7 @@ void gameTick() {
     advanceSwayAxis(s.swayAngleY, s.swayPhaseY, kSwaySpeedY, s.tickStep);
     advanceSlide(s);
     processInput();
+    advanceScreenState(s);
     advanceFades(s);
     // Escape's fade has reached black: the main loop ends after its current pass.
     if (s.fadeOutDone == 1 && s.quitRequested == 1) endGame = 1;

@@ -2,9 +2,11 @@
 // renderer, through SDL's offscreen driver): frames per second of the full
 // scene at 1024 x 768 on one core and on all, the puzzle change (17 texture
 // reloads and the shuffle), and the ticks the timer thread gets through while
-// puzzles change. A small timing program; run by bench/run.sh. Exits 1 when
-// a goal is missed: 60 frames a second on one core, a puzzle change under
-// 100 ms, no tick missed.
+// puzzles change, and what the text over the scene costs. A small timing
+// program; run by bench/run.sh. Exits 1 when a goal is missed: 60 frames a
+// second on one core, a puzzle change under 100 ms, no tick missed; with the
+// text shown, frames within 5 % of those without it on one core, and no
+// texture upload in a frame whose text did not change.
 #include <GL/gl.h>
 #include <SDL.h>
 #include <sched.h>
@@ -28,7 +30,10 @@
 #include "puzzle/assets.h"
 #include "puzzle/game_state.h"
 #include "puzzle/scene.h"
+#include "puzzle/screen_overlay.h"
+#include "puzzle/screen_tick.h"
 #include "puzzle/shared_state.h"
+#include "puzzle/text_pass.h"
 #include "puzzle/tick.h"
 
 namespace {
@@ -38,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFrameGoal = 60.0;
 constexpr double kPuzzleChangeGoalMs = 100.0;
+constexpr double kTextCostGoalPercent = 5.0;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -68,6 +74,57 @@ Spread framesPerSecondSamples(int samples) {
     std::vector<double> rates;
     for (int n = 0; n < samples; ++n) rates.push_back(framesPerSecond(0.5));
     return spreadOf(rates);
+}
+
+// What the text over the scene shows: moves and time while the board is
+// played (the goal), with this puzzle, the best ones and the prompt while
+// solved, and with the help card too.
+enum class TextShown { InPlay, Solved, HelpCard };
+
+// Frames per second without the text and with it,
+// alternated every few frames over four seconds so that a busy moment of the
+// machine falls on both alike; and the text uploads of the frames after the
+// first with text, whose text never changes.
+struct TextCost {
+    double framesWithout = 0;
+    double framesWith = 0;
+    long uploadsAfterFirstFrame = 0;
+};
+
+TextCost textCost(TextShown shown) {
+    std::int16_t solvedBefore = 0;
+    {
+        std::lock_guard lock(gameMutex);
+        solvedBefore = gameState.solved;
+        gameState.moveCount = 123;
+        gameState.playTicks = 754 * kTicksPerSecond;
+        gameState.solved = shown == TextShown::InPlay ? 0 : 1;
+        gameState.helpShown = shown == TextShown::HelpCard ? 1 : 0;
+    }
+    setScreenOverlayShown(true);
+    renderScene();  // the strings' textures are made here, once
+    glFinish();
+    const long uploadsBefore = textUploads();
+    constexpr int kFramesPerTurn = 10;
+    double seconds[2] = {};
+    int frames[2] = {};
+    const auto start = Clock::now();
+    for (int turn = 0; secondsSince(start) < 4.0; ++turn) {
+        const int withText = turn % 2;
+        setScreenOverlayShown(withText == 1);
+        const auto turnStart = Clock::now();
+        for (int n = 0; n < kFramesPerTurn; ++n) {
+            renderScene();
+            glFinish();
+        }
+        seconds[withText] += secondsSince(turnStart);
+        frames[withText] += kFramesPerTurn;
+    }
+    setScreenOverlayShown(false);
+    std::lock_guard lock(gameMutex);
+    gameState.helpShown = 0;
+    gameState.solved = solvedBefore;
+    return {frames[0] / seconds[0], frames[1] / seconds[1], textUploads() - uploadsBefore};
 }
 
 double medianPuzzleChangeMs() {
@@ -145,8 +202,13 @@ int main(int argc, char** argv) {
         gameState.solved = 1;  // the sign too, with its two-pass banner
     }
 
+    setScreenOverlayShown(false);
     const Spread rates = framesPerSecondSamples(samples);
     const double fps = rates.median;
+    const TextCost text = textCost(TextShown::InPlay);
+    const TextCost solved = textCost(TextShown::Solved);
+    const TextCost help = textCost(TextShown::HelpCard);
+    setScreenOverlayShown(false);
     const double changeMs = medianPuzzleChangeMs();
     int counted = 0, expected = 0;
     ticksThroughPuzzleChanges(counted, expected);
@@ -165,8 +227,27 @@ int main(int argc, char** argv) {
                 changeMs, kPuzzleChangeGoalMs);
     std::printf("  ticks over 20 puzzle changes                 %d of %d expected (%+d)\n", counted,
                 expected, counted - expected);
-    bool met = changeMs < kPuzzleChangeGoalMs && counted >= expected - 1;
-    if (oneCore) met = met && fps >= kFrameGoal;
+    std::printf(
+        "  frames per second in play, without / with text %.0f / %.0f (%+.1f %%)   goal >= -%.0f "
+        "%%%s\n",
+        text.framesWithout, text.framesWith, (text.framesWith / text.framesWithout - 1.0) * 100.0,
+        kTextCostGoalPercent, oneCore ? "" : " (on one core)");
+    std::printf("  the same, solved: the records and the prompt %.0f / %.0f (%+.1f %%)\n",
+                solved.framesWithout, solved.framesWith,
+                (solved.framesWith / solved.framesWithout - 1.0) * 100.0);
+    std::printf("  the same, the help card shown                %.0f / %.0f (%+.1f %%)\n",
+                help.framesWithout, help.framesWith,
+                (help.framesWith / help.framesWithout - 1.0) * 100.0);
+    std::printf("  text uploads in frames with unchanged text   %ld   goal 0\n",
+                text.uploadsAfterFirstFrame);
+    bool met =
+        changeMs < kPuzzleChangeGoalMs && counted >= expected - 1 &&
+        text.uploadsAfterFirstFrame + solved.uploadsAfterFirstFrame + help.uploadsAfterFirstFrame ==
+            0;
+    if (oneCore) {
+        met = met && fps >= kFrameGoal &&
+              text.framesWith >= text.framesWithout * (1.0 - kTextCostGoalPercent / 100.0);
+    }
     if (!oneCore) {
         // The figure that counts is the one-core run: run it too.
         const std::string self = "/proc/self/exe";

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,17 +224,34 @@ protected:
     XWindowId window_ = 0;
 };
 
-TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
-    prepareCodedFolder(folder_.path());
-    const auto settings = settingsFile(1, 2, 1, 3);
-    std::ofstream(folder_.path() / "ZEK.cfg", std::ios::binary)
+void writeSettings(const fs::path& folder, unsigned char sound) {
+    const auto settings = settingsFile(sound, 2, 1, 3);
+    std::ofstream(folder / "ZEK.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(settings.data()),
                static_cast<std::streamsize>(settings.size()));
-    // Two moves from solved: tiles 13 and 14 one cell right of their places.
+}
+
+// One move from solved: tile 14 one cell left of its place, Left finishes it.
+Board oneMoveFromSolved() {
+    Board board = solvedBoard();
+    board[2][3] = -1;
+    board[3][3] = 14;
+    return board;
+}
+
+// Two moves from solved: tiles 13 and 14 one cell right of their places.
+Board twoMovesFromSolved() {
     Board board = solvedBoard();
     board[1][3] = -1;
     board[2][3] = 13;
     board[3][3] = 14;
+    return board;
+}
+
+TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 1);
+    const Board board = twoMovesFromSolved();
     writeSavedGame(folder_.path(), board, 1, 3, 0);
     const fs::path recording = folder_.path() / "sound.raw";
     startGame({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
@@ -362,6 +380,123 @@ TEST_F(PlayOnXvfb, AResumedPuzzleShowsTheRealPictureOnItsTiles) {
         }
     }
     EXPECT_GT(correlation(shown, expected), 0.8);
+}
+
+// What the game keeps beside the saved game, the records, ...: a JSON file,
+// once it is there (waiting up to five seconds); null when it never came.
+nlohmann::json jsonFileOnceWritten(const fs::path& path) {
+    for (int tries = 0; tries < 100 && !fs::exists(path); ++tries)
+        std::this_thread::sleep_for(50ms);
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+// Bright pixels in a band of rows: text, which the scene never draws so white.
+int brightPixelsInRows(const Screenshot& shot, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const Colour c = shot.at(x, y);
+            count += std::min({c[0], c[1], c[2]}) > 200 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(PlayOnXvfb, TheLastMoveMakesThePictureWholeSetsARecordAndAsksForTheNext) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 0);
+    writeSavedGame(folder_.path(), oneMoveFromSolved(), 2, 3, 0);
+    startGame();
+    waitUntilFadedIn();
+    const Screenshot before = screenshot();
+    EXPECT_EQ(tileInCell(before, 3, 3, 0), 14);
+
+    press("Left");
+    const nlohmann::json records = jsonFileOnceWritten(folder_.path() / "records.json");
+    std::this_thread::sleep_for(kSlid);  // the sixteenth tile settles in 0.4 s
+    const Screenshot whole = screenshot();
+    whole.save("screen-whole-picture");
+
+    // The gap holds the picture's last sixteenth; the rest is as it was.
+    EXPECT_EQ(tileInCell(whole, 3, 3, 0), 15) << "no sixteenth tile in the gap";
+    EXPECT_EQ(tileInCell(whole, 2, 3, 0), 14);
+    EXPECT_EQ(tileInCell(whole, 0, 0, 0), 0);
+    ASSERT_TRUE(records.is_object()) << "no records file";
+    EXPECT_EQ(records["Game00.bmp"]["fewestMoves"], 1) << records.dump();
+    EXPECT_GT(records["Game00.bmp"]["shortestTime"].get<double>(), 0.0);
+    // "Press Enter for the next picture" along the bottom edge, below the tray.
+    EXPECT_LT(brightPixelsInRows(before, kHeight - 64, kHeight), 20);
+    EXPECT_GT(brightPixelsInRows(whole, kHeight - 64, kHeight), 400) << "no prompt on screen";
+
+    press("Escape");
+    expectEndsWith(0);
+}
+
+TEST_F(PlayOnXvfb, MovesAndTimeSurviveARestartButNotAChangedSavedGame) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 0);
+    writeSavedGame(folder_.path(), twoMovesFromSolved(), 1, 3, 0);
+    const fs::path kept = folder_.path() / "Quillmere.sav.json";
+    const fs::path recordsFile = folder_.path() / "records.json";
+
+    startGame();
+    waitUntilFadedIn();
+    press("Left");
+    std::this_thread::sleep_for(kSlid + 1s);
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+    const nlohmann::json first = jsonFileOnceWritten(kept);
+    ASSERT_TRUE(first.is_object()) << "nothing kept beside the saved game";
+    EXPECT_EQ(first["moves"], 1);
+    const double firstTime = first.value("time", 0.0);
+    EXPECT_GT(firstTime, 1.0);
+
+    // Started again, the last move finishes the picture with both runs' moves and time.
+    startGame();
+    waitUntilFadedIn();
+    press("Left");
+    const nlohmann::json records = jsonFileOnceWritten(recordsFile);
+    ASSERT_TRUE(records.is_object()) << "no records file";
+    EXPECT_EQ(records["Game00.bmp"]["fewestMoves"], 2);
+    EXPECT_GT(records["Game00.bmp"]["shortestTime"].get<double>(), firstTime);
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+
+    // The saved game changed while the game was not running: what lies beside
+    // it belongs to another game, and this one starts at no moves.
+    writeSavedGame(folder_.path(), oneMoveFromSolved(), 2, 3, 0);
+    fs::remove(recordsFile);
+    startGame();
+    waitUntilFadedIn();
+    press("Left");
+    const nlohmann::json fresh = jsonFileOnceWritten(recordsFile);
+    ASSERT_TRUE(fresh.is_object()) << "no records file";
+    EXPECT_EQ(fresh["Game00.bmp"]["fewestMoves"], 1) << "the other game's moves were kept";
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+}
+
+TEST_F(PlayOnXvfb, TheClockStandsStillWhileTheWindowIsMinimised) {
+    prepareCodedFolder(folder_.path());
+    writeSettings(folder_.path(), 0);
+    writeSavedGame(folder_.path(), twoMovesFromSolved(), 1, 3, 0);
+    const auto started = std::chrono::steady_clock::now();
+    startGame();
+    waitUntilFadedIn();
+    server_.unmap(window_);
+    std::this_thread::sleep_for(3s);
+    server_.map(window_);
+    EXPECT_TRUE(server_.waitUntilLit(window_));
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const nlohmann::json kept = jsonFileOnceWritten(folder_.path() / "Quillmere.sav.json");
+    ASSERT_TRUE(kept.is_object()) << "nothing kept beside the saved game";
+    EXPECT_GT(kept.value("time", 0.0), 0.3) << "the clock never ran";
+    EXPECT_LT(kept.value("time", 0.0), elapsed - 2.5) << "the clock ran while minimised";
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 
 #include "game/display.h"
 #include "puzzle/assets.h"
+#include "puzzle/screen_overlay.h"
 #include "puzzle_fixture.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/model/gl_context.h"
 #include "tests/puzzle/game_folder.h"
+#include "tests/puzzle/scene_window.h"
 
 namespace {
 
@@ -36,17 +38,8 @@ protected:
         ASSERT_FALSE(folder_.path().empty());
         if (!folder_.copyModels(QUILLMERE_RUN_DATA))
             GTEST_SKIP() << "the build made no models in " << QUILLMERE_RUN_DATA;
-        folder_.writeCodedPictures(2);
-        scanPictures();
-        createGameModels();
-        startNewPuzzle();
-        ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{kWidth, kHeight, 32, 60}));
-        loadGameTextures();
-        // A still tray, fully faded in.
-        GameState& s = gameState;
-        s.swayAngleX = s.swayAngleY = 0.0f;
-        s.spinAngle = 0.0f;
-        s.fadeAlpha = 0.0f;
+        ASSERT_TRUE(testing_game::openCodedScene(folder_, kWidth, kHeight));
+        setScreenOverlayShown(false);  // the scene alone; screen_test.cpp looks at the rest
     }
     void TearDown() override {
         closeDisplay();

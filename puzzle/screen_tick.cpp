@@ -1,0 +1,48 @@
+#include "puzzle/screen_tick.h"
+
+#include <cstdint>
+
+namespace {
+
+bool boardInPlay(const GameState& s) {
+    return s.solved == 0 && s.spinState == 0 && s.newPuzzleRequested == 0 && s.newPuzzleBusy == 0 &&
+           s.quitRequested == 0;
+}
+
+void advanceClock(GameState& s) {
+    // An int32 of ticks holds some 99 days: the clock stops there.
+    if (s.windowInPlay == 1 && boardInPlay(s) && s.playTicks < INT32_MAX) ++s.playTicks;
+}
+
+void advanceHint(GameState& s) {
+    if (s.hintTicks > 0) --s.hintTicks;
+}
+
+// The first tick of a whole picture notes the finished puzzle; a picture
+// that comes back whole from the saved game starts settled, so it is not
+// counted again.
+void advanceWholePicture(GameState& s) {
+    if (s.solved != 1) {
+        s.wholeTicks = 0;
+        return;
+    }
+    if (s.wholeTicks == 0) {
+        s.finishPending = 1;
+        s.finishMoves = s.moveCount;
+        s.finishTicks = s.playTicks;
+    }
+    if (s.wholeTicks < kSixteenthTileSettleTicks) ++s.wholeTicks;
+}
+
+}  // namespace
+
+void toggleHelpCard(GameState& s) {
+    s.helpShown = s.helpShown == 1 ? 0 : 1;
+    s.hintTicks = 0;  // the hint has done its work
+}
+
+void advanceScreenState(GameState& s) {
+    advanceClock(s);
+    advanceHint(s);
+    advanceWholePicture(s);
+}
