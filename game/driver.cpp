@@ -14,6 +14,7 @@
 #include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 #include "puzzle/tick.h"
+#include "puzzle/undo.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ int runGame() {
     initTickState();
     createGameModels();
     loadSavedGame();
+    carryUndoHistoryAcrossRuns();
     // Without a window no message could ever end the loop: stop here, before
     // the tick starts, and leave the saved game as it was.
     if (!openDisplay(kWindowTitle)) return 1;

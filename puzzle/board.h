@@ -28,6 +28,16 @@ void shuffleStep();
 // become solved.
 void checkSolved();
 
+// Starts the glide of the tile in cell (fromX, fromY), a neighbour of the gap,
+// into the gap; the gap moves to the tile's cell. Counts nothing: that is the
+// caller's to say.
+void startSlide(int fromX, int fromY);
+// A slide the player makes with an arrow key or a click: the glide, one more
+// move, and its place in the undo history.
+void startPlayerSlide(int fromX, int fromY);
+// True for a cell of the 4 x 4 board.
+bool insideBoard(int x, int y);
+
 // The solved arrangement (tile x + 4y in cell (x, y), the gap at (3, 3)) on the
 // board and as the reference, with no slide running: the board part of a new puzzle.
 void resetBoard();
