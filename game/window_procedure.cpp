@@ -5,6 +5,7 @@
 #include "game/display.h"
 #include "puzzle/input_state.h"
 #include "puzzle/shared_state.h"
+#include "puzzle/tile_picking.h"
 
 void gameWindowProc(const platform::Message& message) {
     switch (message.type) {
@@ -26,6 +27,9 @@ void gameWindowProc(const platform::Message& message) {
             break;
         case platform::MessageType::Size:
             resizeViewport(message.width, message.height);
+            break;
+        case platform::MessageType::LeftButtonDown:
+            clickAt(message.x, message.y, message.width, message.height);
             break;
         case platform::MessageType::SysKeyDown:
         case platform::MessageType::SysKeyUp:

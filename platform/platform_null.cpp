@@ -52,6 +52,8 @@ const char* typeName(MessageType type) {
             return "Size";
         case MessageType::Quit:
             return "Quit";
+        case MessageType::LeftButtonDown:
+            return "LeftButtonDown";
     }
     return "?";
 }
