@@ -1,5 +1,6 @@
 // The board and its moves: arrow keys into slides, Escape into a quit request,
-// Enter into the tray's spin; the shuffle step of a new puzzle; the solved check.
+// Enter into the tray's spin, and the undo keys, clicks and N (undo.h,
+// tile_picking.h, next_picture.h); the shuffle step of a new puzzle; the solved check.
 // All of it works on gameState; after start-up the caller holds gameMutex.
 #pragma once
 
@@ -20,7 +21,8 @@ enum ShuffleDirection : std::int16_t {
     kGapUp = 3,
 };
 
-// Once per tick: holds the pointer, starts at most one slide, takes Escape and Enter.
+// Once per tick: holds the pointer, starts at most one slide (an arrow key's,
+// an undo's or a click's, in that order), takes Escape, Enter and N.
 void processInput();
 // One random gap move that never undoes the one before it; no animation, no sound.
 void shuffleStep();

@@ -16,16 +16,6 @@ namespace {
 // A cell spans 4 units, centred on its origin.
 constexpr double kHalfCell = kCellSize / 2.0;
 
-TrayPose poseOf(const GameState& s) {
-    TrayPose pose;
-    pose.offsetX = s.trayOffsetX;
-    pose.offsetY = s.trayOffsetY;
-    pose.spinAngle = s.spinAngle;
-    pose.swayAngleX = s.swayAngleX;
-    pose.swayAngleY = s.swayAngleY;
-    return pose;
-}
-
 int stepTowards(int from, int to) { return from < to ? 1 : from > to ? -1 : 0; }
 
 }  // namespace
@@ -68,7 +58,7 @@ std::optional<BoardCell> cellAt(const BoardPoint& point) {
 void clickAt(int x, int y, int width, int height) {
     std::lock_guard lock(gameMutex);
     GameState& s = gameState;
-    const auto point = boardPointUnderPointer(x, y, width, height, poseOf(s));
+    const auto point = boardPointUnderPointer(x, y, width, height, trayPoseOf(s));
     const auto cell = point ? cellAt(*point) : std::nullopt;
     if (!cell) return;
     const bool inLine = cell->x == s.blankX || cell->y == s.blankY;

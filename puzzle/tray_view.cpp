@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "puzzle/game_state.h"
+
 namespace {
 
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
@@ -14,6 +16,16 @@ Matrix4 translation(float x, float y, float z) {
 }
 
 }  // namespace
+
+TrayPose trayPoseOf(const GameState& state) {
+    TrayPose pose;
+    pose.offsetX = state.trayOffsetX;
+    pose.offsetY = state.trayOffsetY;
+    pose.spinAngle = state.spinAngle;
+    pose.swayAngleX = state.swayAngleX;
+    pose.swayAngleY = state.swayAngleY;
+    return pose;
+}
 
 Matrix4 trayTurnMatrix(const TrayPose& pose) {
     // Rz(0) Ry(vertical) Rx(horizontal): the turn about y first, as the

@@ -5,6 +5,8 @@
 
 #include "model/matrix.h"
 
+struct GameState;
+
 // The eye at (0, 0, 30) looks at the origin, y up, through a 45 degree
 // (vertical) view.
 constexpr float kEyeDistance = 30.0f;
@@ -23,6 +25,9 @@ struct TrayPose {
     float swayAngleX = 0.0f, swayAngleY = 0.0f;
 };
 
+// The tray's pose as the game state has it now; the caller holds gameMutex
+// once the tick runs.
+TrayPose trayPoseOf(const GameState& state);
 // The tray's turn, in degrees: the spin and the sway about the vertical axis,
 // then the sway about the horizontal one.
 Matrix4 trayTurnMatrix(const TrayPose& pose);

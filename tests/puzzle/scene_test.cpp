@@ -256,12 +256,7 @@ TEST_F(SceneTest, PickingNamesTheTileThatTheFrameShowsUnderThePointer) {
     s.swayAngleY = -3.0f;
     s.spinAngle = 25.0f;
     const Frame frame = draw();
-    TrayPose pose;
-    pose.offsetX = s.trayOffsetX;
-    pose.offsetY = s.trayOffsetY;
-    pose.spinAngle = s.spinAngle;
-    pose.swayAngleX = s.swayAngleX;
-    pose.swayAngleY = s.swayAngleY;
+    const TrayPose pose = trayPoseOf(s);
 
     int checked = 0, wrong = 0, offTheBoard = 0;
     for (int top = 0; top < kHeight; top += 5) {
