@@ -76,7 +76,7 @@ play_once yes "$artefacts/installed-game.png" \
 after=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 unexpected=$(comm -13 <(echo "$before") <(echo "$after") |
     grep -v -e "^$xdg " -e "^$player " -e "^$player/ZEK.cfg " -e "^$player/data " \
-        -e "^$player/config " -e "^$player/Quillmere.sav " || true)
+        -e "^$player/config " -e "^$player/Quillmere.sav " -e "^$player/Quillmere.sav.json " || true)
 changed=$(comm -23 <(echo "$before") <(echo "$after") || true)
 [[ -z $unexpected ]] || fail "written outside the player's folder: $unexpected"
 [[ -z $changed ]] || fail "changed or removed: $changed"
