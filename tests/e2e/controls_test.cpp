@@ -229,4 +229,30 @@ TEST_F(ControlsOnXvfb, AClickSlidesTheTilesBetweenItAndTheGapAndTheRimIsNoTile) 
     EXPECT_EQ(*saved(), expected);
 }
 
+// The hidden pointer waits at (320, 240), over cell (0, 0) in the gap's row:
+// a click there while it is hidden only shows it; the next click, seen, is
+// the game's.
+TEST_F(ControlsOnXvfb, AClickWhileThePointerIsHiddenOnlyShowsIt) {
+    Fields start;  // the gap at (3, 0), tile 3 in the corner below
+    std::swap(start.board[3][0], start.board[3][3]);
+    start.blankX = start.slideTargetX = 3;
+    start.blankY = start.slideTargetY = 0;
+    writeSaved(start);
+    this->start();
+    ASSERT_TRUE(server_.cursorHidden());
+
+    runTool({"xdotool", "click", "1"}, server_.name());
+    EXPECT_TRUE(waitForPointer(false, 3s)) << "the click did not show the pointer";
+    std::this_thread::sleep_for(300ms);
+    clickOnBoard(12.0, -4.0);  // cell (3, 1), below the gap: in line only if the gap stayed
+    endWithSigterm();
+
+    Fields expected = start;
+    expected.board[3][0] = start.board[3][1];
+    expected.board[3][1] = -1;
+    expected.blankY = 1;
+    ASSERT_TRUE(saved().has_value());
+    EXPECT_EQ(*saved(), expected) << "the click on the hidden pointer moved tiles";
+}
+
 }  // namespace
