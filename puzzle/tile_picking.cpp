@@ -71,7 +71,7 @@ void clickAt(int x, int y, int width, int height) {
 void processClickedSlides() {
     GameState& s = gameState;
     if (s.clickPending == 0 || s.sliding != 0) return;
-    // Keys may have moved the gap since the click: what is no longer in line stays.
+    // Keys may have moved the gap since the click: a target out of line is dropped.
     const bool sameColumn = s.clickTargetX == s.blankX;
     const bool sameRow = s.clickTargetY == s.blankY;
     if (sameColumn == sameRow) {
