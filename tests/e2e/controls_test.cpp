@@ -79,14 +79,18 @@ protected:
         runTool({"xdotool", "keyup", key}, server_.name());
         std::this_thread::sleep_for(300ms);
     }
-    bool waitForScreen(bool black, std::chrono::milliseconds limit) const {
+    // Waits until the screen is dark (the fades of a turn take it to black
+    // and back over most of a second: no pixel brighter than a quarter), or
+    // until it is not.
+    bool waitForScreen(bool dark, std::chrono::milliseconds limit) const {
         const auto giveUp = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < giveUp) {
             const auto pixels = server_.capture(window_);
-            const bool allBlack =
-                std::all_of(pixels.begin(), pixels.end(), [](unsigned p) { return p == 0; });
-            if (allBlack == black) return true;
-            std::this_thread::sleep_for(20ms);
+            const bool isDark = std::all_of(pixels.begin(), pixels.end(), [](unsigned p) {
+                return (p >> 16 & 0xff) < 64 && (p >> 8 & 0xff) < 64 && (p & 0xff) < 64;
+            });
+            if (isDark == dark) return true;
+            std::this_thread::sleep_for(10ms);
         }
         return false;
     }
@@ -196,7 +200,7 @@ TEST_F(ControlsOnXvfb, NTwiceTurnsToTheNextPictureAndNOnceAndAWaitDoesNot) {
     this->start();
     press("n");
     press("n");
-    // The screen darkens at the half turn and brightens on the next puzzle.
+    // The screen darkens towards the half turn and brightens on the next puzzle.
     ASSERT_TRUE(waitForScreen(true, 6s)) << "the tray did not turn";
     ASSERT_TRUE(waitForScreen(false, 6s)) << "no next puzzle";
     endWithSigterm();
