@@ -1,6 +1,6 @@
 // The window procedure: records keys and the minimised state in the key
 // table, turns a close into the end of the main loop, passes size changes to
-// the viewport, and hands a left click to the board.
+// the viewport, and passes a left click on to the board.
 #pragma once
 
 #include "platform/platform.h"
