@@ -6,7 +6,7 @@
 // whole, and is kept beside the saved game across runs.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <cstddef>
 #include <string>
 
 // The longest history kept; older slides drop out of it.
