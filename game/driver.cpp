@@ -16,6 +16,7 @@
 #include "puzzle/shared_state.h"
 #include "puzzle/sound.h"
 #include "puzzle/tick.h"
+#include "puzzle/undo.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ int runGame() {
     createGameModels();
     loadSavedGame();
     startScreen();
+    carryUndoHistoryAcrossRuns();
     // Without a window no message could ever end the loop: stop here, before
     // the tick starts, and leave the saved game as it was.
     if (!openDisplay(kWindowTitle)) return 1;

@@ -7,6 +7,7 @@
 #include "puzzle/screen_overlay.h"
 #include "puzzle/screen_tick.h"
 #include "puzzle/shared_state.h"
+#include "puzzle/tile_picking.h"
 
 void gameWindowProc(const platform::Message& message) {
     switch (message.type) {
@@ -38,6 +39,9 @@ void gameWindowProc(const platform::Message& message) {
         }
         case platform::MessageType::Size:
             resizeViewport(message.width, message.height);
+            break;
+        case platform::MessageType::LeftButtonDown:
+            clickAt(message.x, message.y, message.width, message.height);
             break;
         case platform::MessageType::SysKeyDown:
         case platform::MessageType::SysKeyUp:

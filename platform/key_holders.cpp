@@ -28,13 +28,17 @@ enum PadControl {
     kButtonA,
     kButtonB,
     kButtonStart,
+    kButtonY,
+    kButtonX,
+    kButtonBack,
     kPadControlCount
 };
 
-// The virtual key each pad control stands for.
+// The virtual key each pad control stands for: Y undoes (Backspace), X shows
+// the picture (Space), Back the help (F1).
 constexpr std::array<int, kPadControlCount> kControlKey = {
-    VK_UP,   VK_DOWN,  VK_LEFT,   VK_RIGHT,  VK_UP,     VK_DOWN,
-    VK_LEFT, VK_RIGHT, VK_RETURN, VK_ESCAPE, VK_ESCAPE,
+    VK_UP,    VK_DOWN,   VK_LEFT,   VK_RIGHT,  VK_UP,   VK_DOWN,  VK_LEFT,
+    VK_RIGHT, VK_RETURN, VK_ESCAPE, VK_ESCAPE, VK_BACK, VK_SPACE, VK_F1,
 };
 
 struct Pad {
@@ -95,6 +99,12 @@ int controlOfButton(Uint8 button) {
             return kButtonB;
         case SDL_CONTROLLER_BUTTON_START:
             return kButtonStart;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return kButtonY;
+        case SDL_CONTROLLER_BUTTON_X:
+            return kButtonX;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return kButtonBack;
         default:
             return -1;
     }

@@ -27,9 +27,8 @@ struct DisplayMode {
 // What the event pump hands the window procedure, in the words of the game's
 // window procedure. Key codes are virtual-key codes (VK_LEFT 37, ...). A
 // gamepad's D-pad and left stick are the arrow keys, A is Enter, B and Start
-// are Escape; a key held by the keyboard and a pad at once goes up only when
-// both have let go.
-// The virtual-key codes the game looks at.
+// are Escape, Y is Backspace, X is Space and Back is F1; a key held by the keyboard and a pad at
+// once goes up only when both have let go. The virtual-key codes the game looks at.
 constexpr int VK_RETURN = 13;
 constexpr int VK_ESCAPE = 27;
 constexpr int VK_LEFT = 37;
@@ -53,6 +52,9 @@ enum class MessageType {
     Close,     // Alt+F4, the window manager's close, SIGTERM, SIGHUP, SIGQUIT
     Size,      // width, height: the new client size, in pixels
     Quit,      // posted by postQuit; wParam: the exit code
+    // The left mouse button went down while the pointer showed: x, y the
+    // window pixel from the top left, width, height the window's client size.
+    LeftButtonDown,
 };
 
 struct Message {
@@ -61,6 +63,8 @@ struct Message {
     bool minimised = false;
     int width = 0;
     int height = 0;
+    int x = 0;
+    int y = 0;
 };
 
 // Takes the next message without waiting; false when none is waiting.
@@ -112,12 +116,17 @@ enum class MessageIcon { Information, Error };
 void showMessage(const char* caption, const char* text, MessageIcon icon);
 
 // --- Pointer -------------------------------------------------------------------
+// Over the game's window the pointer is hidden until the mouse moves; then it
+// shows, and hides again after kPointerShownMs without a move or a click. A
+// click while it is hidden only shows it: the player could not see where it was.
+constexpr int kPointerShownMs = 2000;
 // Main thread only.
 void setPointerPosition(int x, int y);
 // Any thread: asks the main thread to hold the pointer at (x, y); carried out
 // by the next peekMessage, and only while the game's window is full-screen,
-// shown and has the keyboard focus. The pointer is moved only when it is not
-// already there.
+// shown, has the keyboard focus and hides the pointer. A hidden pointer is
+// put there as it hides; found elsewhere afterwards, the mouse has moved, and
+// it shows.
 void requestPointerHold(int x, int y);
 
 // --- Starting a program ----------------------------------------------------------

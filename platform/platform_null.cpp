@@ -53,6 +53,8 @@ const char* typeName(MessageType type) {
             return "Size";
         case MessageType::Quit:
             return "Quit";
+        case MessageType::LeftButtonDown:
+            return "LeftButtonDown";
     }
     return "?";
 }

@@ -47,6 +47,12 @@ struct WindowState {
     // one): a compositor would show the game see-through, so every frame's
     // alpha is set to 1 before it is shown.
     bool opaqueAlpha = false;
+    // When the mouse last moved or clicked, and where the pointer was last
+    // seen in the window (by an event or by our own move), so that the motion
+    // our own move causes does not count as the player's.
+    std::chrono::steady_clock::time_point pointerMoved{};
+    int pointerX = -1;
+    int pointerY = -1;
     int refreshHz = kFallbackRefreshHz;
     std::chrono::steady_clock::time_point nextPresent{};
 };
@@ -123,27 +129,83 @@ bool pointerPosition(int& x, int& y) {
     return true;
 }
 
+void showPointer(bool shown) {
+    if (shown == !windowState.cursorHidden) return;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    windowState.cursorHidden = !shown;
+}
+
+// The mouse moved or clicked: the pointer shows for a while.
+void pointerActive() {
+    windowState.pointerMoved = std::chrono::steady_clock::now();
+    showPointer(true);
+}
+
+// Minimised, hidden or behind a window that has the keyboard, the game
+// leaves the pointer to the desktop.
+bool windowHasThePointer() {
+    if (windowState.window == nullptr) return false;
+    const std::uint32_t flags = SDL_GetWindowFlags(windowState.window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
+           (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void movePointerTo(int x, int y) {
+    int windowX = 0;
+    int windowY = 0;
+    if (windowState.window != nullptr)
+        SDL_GetWindowPosition(windowState.window, &windowX, &windowY);
+    windowState.pointerX = x - windowX;
+    windowState.pointerY = y - windowY;
+    SDL_WarpMouseGlobal(x, y);
+}
+
 void carryOutPointerHold() {
     const std::uint64_t request = pointerHoldRequest.exchange(0);
     // In a window the pointer is the player's.
-    if ((request & kHoldPending) == 0 || windowState.window == nullptr || windowState.windowed) {
-        return;
-    }
-    // Minimised, hidden or behind a window that has the keyboard, the game
-    // leaves the pointer to the desktop.
-    const std::uint32_t flags = SDL_GetWindowFlags(windowState.window);
-    if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 ||
-        (flags & SDL_WINDOW_INPUT_FOCUS) == 0) {
-        return;
-    }
+    if (windowState.window == nullptr || windowState.windowed) return;
+    const bool stillLongEnough = std::chrono::steady_clock::now() - windowState.pointerMoved >=
+                                 std::chrono::milliseconds(kPointerShownMs);
+    if (!windowState.cursorHidden && !stillLongEnough) return;
+    if ((request & kHoldPending) == 0 || !windowHasThePointer()) return;
     const int x = static_cast<int>((request >> 31) & kCoordinateMask);
     const int y = static_cast<int>(request & kCoordinateMask);
-    // A warp costs the X server work on every pass of the loop: only when
-    // the pointer has really left its place.
+    if (!windowState.cursorHidden) {
+        // Still long enough: hidden again, and put where it waits.
+        showPointer(false);
+        movePointerTo(x, y);
+        return;
+    }
+    // Hidden and away from its place: the mouse moved before its motion
+    // reached us (or while the window was away). A warp also costs the X
+    // server work on every pass of the loop, so nothing moves it while it
+    // stays put.
     int currentX = 0;
     int currentY = 0;
-    if (pointerPosition(currentX, currentY) && currentX == x && currentY == y) return;
-    SDL_WarpMouseGlobal(x, y);
+    if (pointerPosition(currentX, currentY) && (currentX != x || currentY != y)) pointerActive();
+}
+
+// Mouse events: a move shows the pointer, a left click while it shows is the
+// game's. Our own moves of the pointer come back as motion to where we put it.
+void translateMouse(const SDL_Event& event, std::deque<Message>& out) {
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.x == windowState.pointerX && event.motion.y == windowState.pointerY)
+            return;
+        windowState.pointerX = event.motion.x;
+        windowState.pointerY = event.motion.y;
+        pointerActive();
+        return;
+    }
+    if (event.type != SDL_MOUSEBUTTONDOWN || event.button.button != SDL_BUTTON_LEFT) return;
+    const bool hidden = windowState.cursorHidden;
+    pointerActive();
+    if (hidden || windowState.window == nullptr) return;
+    Message message;
+    message.type = MessageType::LeftButtonDown;
+    message.x = event.button.x;
+    message.y = event.button.y;
+    SDL_GetWindowSize(windowState.window, &message.width, &message.height);
+    out.push_back(message);
 }
 
 bool windowMinimised(std::uint32_t windowId) {
@@ -230,6 +292,10 @@ void translateEvent(const SDL_Event& event, std::deque<Message>& out) {
         return;
     }
     if (gamepadEvent(event, out)) return;
+    if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN) {
+        translateMouse(event, out);
+        return;
+    }
     Message message;
     if (!windowMessage(event, message)) return;
     out.push_back(message);
@@ -258,10 +324,7 @@ void destroyWindow() {
     windowState.opaqueAlpha = false;
     windowState.windowPlace = SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 0, 0};
     closeGamepads();
-    if (windowState.cursorHidden) {
-        SDL_ShowCursor(SDL_ENABLE);
-        windowState.cursorHidden = false;
-    }
+    showPointer(true);
 }
 
 std::uint32_t pixelFormatFor(int colorBits) {
@@ -299,12 +362,6 @@ void takeRefreshRate() {
                            : SDL_GetWindowDisplayMode(windowState.window, &current) == 0;
     windowState.refreshHz =
         known && current.refresh_rate > 0 ? current.refresh_rate : kFallbackRefreshHz;
-}
-
-void hideCursor(bool hidden) {
-    if (hidden == windowState.cursorHidden) return;
-    SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
-    windowState.cursorHidden = hidden;
 }
 
 }  // namespace
@@ -433,7 +490,10 @@ bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
     // Hidden once the window exists, so that its very first appearance
     // shows no pointer (SDL applies the cursor to the windows it has). In a
     // window the pointer stays the player's.
-    hideCursor(!inWindow);
+    windowState.cursorHidden = false;
+    showPointer(inWindow);
+    windowState.pointerMoved = {};
+    SDL_GetGlobalMouseState(&windowState.pointerX, &windowState.pointerY);
     // Kept by the window for every switch to full-screen, also one made later by F11.
     if (!mode.desktop && SDL_SetWindowDisplayMode(windowState.window, &fullScreen) != 0) {
         destroyWindow();
@@ -490,7 +550,7 @@ bool setWindowed(bool windowed) {
         SDL_SetWindowResizable(window, SDL_TRUE);
         SDL_SetWindowSize(window, windowState.windowPlace.w, windowState.windowPlace.h);
         SDL_SetWindowPosition(window, windowState.windowPlace.x, windowState.windowPlace.y);
-        hideCursor(false);
+        showPointer(true);
     } else {
         SDL_Rect place{};
         SDL_GetWindowPosition(window, &place.x, &place.y);
@@ -515,7 +575,7 @@ bool setWindowed(bool windowed) {
             return false;
         }
         windowState.windowPlace = place;
-        hideCursor(true);
+        showPointer(false);
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);
     }

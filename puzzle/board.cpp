@@ -6,7 +6,10 @@
 #include "platform/platform.h"
 #include "puzzle/game_state.h"
 #include "puzzle/input_state.h"
+#include "puzzle/next_picture.h"
 #include "puzzle/sound.h"
+#include "puzzle/tile_picking.h"
+#include "puzzle/undo.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr ArrowMove kArrowMoves[] = {
     {VK_DOWN, &GameState::latchDown, 0, -1},
 };
 
+}  // namespace
+
 bool insideBoard(int x, int y) { return x >= 0 && x < 4 && y >= 0 && y < 4; }
 
 void startSlide(int fromX, int fromY) {
@@ -41,10 +46,13 @@ void startSlide(int fromX, int fromY) {
     s.slideEndX = static_cast<float>(kCellSize * s.slideTargetX);
     s.slideEndY = static_cast<float>(-kCellSize * s.slideTargetY);
     s.sliding = 1;
-    ++s.moveCount;
 }
 
-}  // namespace
+void startPlayerSlide(int fromX, int fromY) {
+    rememberSlide(fromX - gameState.blankX, fromY - gameState.blankY);
+    startSlide(fromX, fromY);
+    ++gameState.moveCount;
+}
 
 void setPointerHoldFunction(PointerHoldFunction function) {
     pointerHold = function ? function : platform::requestPointerHold;
@@ -65,10 +73,13 @@ void processInput() {
         const int fromX = s.blankX + move.dx;
         const int fromY = s.blankY + move.dy;
         if (latch == 0 && s.sliding == 0 && insideBoard(fromX, fromY)) {
-            startSlide(fromX, fromY);
+            startPlayerSlide(fromX, fromY);
             latch = 1;
         }
     }
+    processUndoKeys();
+    processClickedSlides();
+    processNextPictureKey();
 
     if (inputState.keys[VK_ESCAPE]) {
         s.fadingOut = 1;
@@ -112,6 +123,8 @@ void checkSolved() {
             }
         }
     }
+    // A whole picture is this puzzle's end: its moves can no longer be undone.
+    s.undoHistory.clear();
     // A voice only when the picture has just become whole, not while it stays so.
     if (s.solved == 0) {
         const int voice = kFirstVoiceSound + nextRandom() * kVoiceCount / 32768;
@@ -125,6 +138,8 @@ void resetBoard() {
     s.solved = 0;
     s.moveCount = 0;
     s.playTicks = 0;
+    s.undoHistory.clear();
+    s.clickPending = 0;
     s.lastShuffleDir = -1;
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 4; ++y) s.board[x][y] = static_cast<std::int16_t>(x + 4 * y);

@@ -1,5 +1,6 @@
 // The board and its moves: arrow keys into slides, Escape into a quit request,
-// Enter into the tray's spin; the shuffle step of a new puzzle; the solved check.
+// Enter into the tray's spin, and the undo keys, clicks and N (undo.h,
+// tile_picking.h, next_picture.h); the shuffle step of a new puzzle; the solved check.
 // All of it works on gameState; after start-up the caller holds gameMutex.
 #pragma once
 
@@ -20,13 +21,24 @@ enum ShuffleDirection : std::int16_t {
     kGapUp = 3,
 };
 
-// Once per tick: holds the pointer, starts at most one slide, takes Escape and Enter.
+// Once per tick: holds the pointer, starts at most one slide (an arrow key's,
+// an undo's or a click's, in that order), takes Escape, Enter and N.
 void processInput();
 // One random gap move that never undoes the one before it; no animation, no sound.
 void shuffleStep();
 // Judges the board against the solved arrangement; a voice cheers when it has just
 // become solved.
 void checkSolved();
+
+// Starts the glide of the tile in cell (fromX, fromY), a neighbour of the gap,
+// into the gap; the gap moves to the tile's cell. Counts nothing: that is the
+// caller's to say.
+void startSlide(int fromX, int fromY);
+// A slide the player makes with an arrow key or a click: the glide, one more
+// move, and its place in the undo history.
+void startPlayerSlide(int fromX, int fromY);
+// True for a cell of the 4 x 4 board.
+bool insideBoard(int x, int y);
 
 // The solved arrangement (tile x + 4y in cell (x, y), the gap at (3, 3)) on the
 // board and as the reference, with no slide running: the board part of a new puzzle.

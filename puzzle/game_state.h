@@ -32,6 +32,16 @@ struct GameState {
     // Ticks left in which a second N turns to the next picture; while above 0
     // the screen asks for it.
     std::int32_t nextPictureAskTicks;
+    // The player's slides in this puzzle, oldest first, each named by the
+    // arrow key that makes it ('R', 'L', 'U', 'D'); an undo takes the last one
+    // back. Emptied at every new puzzle and when the picture is whole.
+    std::string undoHistory;
+    // Latches like the arrow keys': one undo, one N per press.
+    std::int16_t latchUndo, latchNextPicture;
+    // A clicked cell in the gap's row or column: the tick slides the tiles
+    // between it and the gap one after another until the gap gets there.
+    std::int16_t clickPending;
+    std::int16_t clickTargetX, clickTargetY;
 
     // What the screen shows beyond the board (screen_tick.h). The clock:
     // ticks played on this puzzle, 0 at every new puzzle.

@@ -13,13 +13,10 @@
 #include "puzzle/game_state.h"
 #include "puzzle/screen_overlay.h"
 #include "puzzle/shared_state.h"
+#include "puzzle/tray_view.h"
 
 namespace {
 
-// The board frame lies 6 units left of and 6 above the tray's origin, so the
-// sixteen cells sit around it.
-constexpr float kBoardFrameX = -6.0f;
-constexpr float kBoardFrameY = 6.0f;
 // The fade's quad lies in the plane z = 0 and covers the whole view.
 constexpr float kFadeQuadHalfSize = 100.0f;
 
@@ -55,8 +52,11 @@ void drawFrame(const FrameSnapshot& frame) {
     glTranslatef(frame.trayOffsetX, frame.trayOffsetY, 0.0f);
     // Before the turns: the sign neither spins nor sways.
     if (frame.solved == 1) models.signModel.draw();
-    glRotatef(frame.swayAngleY + frame.spinAngle, 0.0f, 1.0f, 0.0f);
-    glRotatef(frame.swayAngleX, 1.0f, 0.0f, 0.0f);
+    TrayPose pose;
+    pose.spinAngle = frame.spinAngle;
+    pose.swayAngleX = frame.swayAngleX;
+    pose.swayAngleY = frame.swayAngleY;
+    glMultMatrixf(trayTurnMatrix(pose).m);
     models.trayModel.draw();
     glTranslatef(kBoardFrameX, kBoardFrameY, 0.0f);
     drawBoard(frame, models);

@@ -98,11 +98,12 @@ TEST_F(GameOnXvfb, OpensOneBlackFullScreenWindowWithThePointerHiddenAtItsPlace) 
     EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
 }
 
-// Shown with the keyboard, the game holds the pointer where it waits.
-// Minimised, it leaves the pointer to the desktop; shown again with the
-// keyboard, it holds it again. (Behind another window that has the keyboard
-// it lets go too, but on a bare X server SDL's own full-screen keeps the
-// keyboard with the game: only a window manager can take it away.)
+// Shown with the keyboard, the game shows the pointer where the player moves
+// it, then hides it and holds it where it waits. Minimised, it leaves the
+// pointer to the desktop; shown again with the keyboard, it shows the pointer
+// where it finds it and holds it again once it has hidden. (Behind another window that has the
+// keyboard it lets go too, but on a bare X server SDL's own full-screen keeps the keyboard with the
+// game: only a window manager can take it away.)
 TEST_F(GameOnXvfb, HoldsThePointerOnlyWhileShownWithTheKeyboard) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(0, 2, 1, 3));
     startGame();
@@ -114,8 +115,10 @@ TEST_F(GameOnXvfb, HoldsThePointerOnlyWhileShownWithTheKeyboard) {
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(server_.focusedWindow(), window) << "the game's window never had the keyboard";
     runTool({"xdotool", "mousemove", "700", "500"}, server_.name());
-    ASSERT_TRUE(pointerReaches("X=320\nY=240\n", 2s))
+    // Shown for two seconds still, then hidden and back in its place.
+    ASSERT_TRUE(pointerReaches("X=320\nY=240\n", 5s))
         << "the pointer stays where the player moved it: " << pointerLocation();
+    EXPECT_TRUE(server_.cursorHidden());
 
     server_.unmap(window);
     std::this_thread::sleep_for(1s);  // many passes of the game's loop
@@ -130,7 +133,7 @@ TEST_F(GameOnXvfb, HoldsThePointerOnlyWhileShownWithTheKeyboard) {
     server_.map(window);
     std::this_thread::sleep_for(200ms);
     server_.focus(window);
-    EXPECT_TRUE(pointerReaches("X=320\nY=240\n", 4s))
+    EXPECT_TRUE(pointerReaches("X=320\nY=240\n", 6s))
         << "the game does not hold the pointer again: " << pointerLocation();
     server_.requestClose(window);
     expectEndsWith(0);

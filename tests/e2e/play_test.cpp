@@ -105,17 +105,8 @@ struct Screenshot {
     }
 };
 
-// The window pixel (from the top left) that shows a point of the board frame,
-// z units in front of it, with the tray unturned: the eye at (0, 0, 30), a
-// 45 degree view, the board frame at (-6, 5) in the world.
 std::pair<int, int> project(double boardX, double boardY, double z = 0.5) {
-    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
-    const double aspect = static_cast<double>(kWidth) / kHeight;
-    const double depth = 30.0 - z;
-    const double ndcX = f / aspect * (boardX - 6.0) / depth;
-    const double ndcY = f * (boardY + 5.0) / depth;
-    return {static_cast<int>((ndcX + 1.0) / 2.0 * kWidth),
-            static_cast<int>((1.0 - ndcY) / 2.0 * kHeight)};
+    return pixelShowingBoardPoint(boardX, boardY, z, kWidth, kHeight);
 }
 
 Colour Screenshot::averageOverCell(int x, int y) const {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -433,6 +434,17 @@ void writeSavedGame(const std::filesystem::path& folder,
     fields.shownPicture = static_cast<std::int16_t>(shownPicture);
     fields.pictureIndex = static_cast<std::int16_t>(shownPicture + 1);
     saved_bytes::writeFile(folder / "Quillmere.sav", saved_bytes::encode(fields));
+}
+
+std::pair<int, int> pixelShowingBoardPoint(double boardX, double boardY, double z, int width,
+                                           int height) {
+    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
+    const double aspect = static_cast<double>(width) / height;
+    const double depth = 30.0 - z;
+    const double ndcX = f / aspect * (boardX - 6.0) / depth;
+    const double ndcY = f * (boardY + 5.0) / depth;
+    return {static_cast<int>((ndcX + 1.0) / 2.0 * width),
+            static_cast<int>((1.0 - ndcY) / 2.0 * height)};
 }
 
 double cpuSeconds(pid_t pid) {

@@ -133,6 +133,11 @@ void writeConfigStandIn(const std::filesystem::path& folder, const std::string& 
 void writeSavedGame(const std::filesystem::path& folder,
                     const std::array<std::array<std::int16_t, 4>, 4>& board, int blankX, int blankY,
                     int shownPicture);
+// The window pixel (from the top left) of a width x height game window that
+// shows a point of the board frame, z units in front of it, with the tray
+// unturned: the eye at (0, 0, 30), a 45 degree view, the board frame at (-6, 5).
+std::pair<int, int> pixelShowingBoardPoint(double boardX, double boardY, double z, int width,
+                                           int height);
 // CPU seconds (user and system) the process has used, from /proc/<pid>/stat.
 double cpuSeconds(pid_t pid);
 

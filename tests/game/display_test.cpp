@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,48 @@ TEST_F(Display, WindowProcedureFollowsTheMinimisedStateOnly) {
         gameWindowProc(Message{MessageType::Activate, 0, c.minimised, 0, 0});
         EXPECT_EQ(inputState.active, c.active);
     }
+}
+
+// The pointer starts hidden: a click then only shows it. Once the mouse has
+// moved, a left click is a message with its pixel and the window's size;
+// other buttons are none.
+TEST_F(Display, ALeftClickCountsOnceThePointerShows) {
+    ASSERT_TRUE(createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 75}));
+    Message message;
+    while (platform::peekMessage(message)) {
+    }
+    const auto push = [](Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.button = button;
+            event.button.x = x;
+            event.button.y = y;
+        }
+        SDL_PushEvent(&event);
+    };
+    const auto nextClick = [&]() -> std::optional<Message> {
+        while (platform::peekMessage(message)) {
+            if (message.type == MessageType::LeftButtonDown) return message;
+        }
+        return std::nullopt;
+    };
+    push(SDL_MOUSEBUTTONDOWN, 500, 400);
+    EXPECT_EQ(nextClick(), std::nullopt) << "a click on the hidden pointer";
+
+    push(SDL_MOUSEMOTION, 510, 410);
+    push(SDL_MOUSEBUTTONDOWN, 510, 410, SDL_BUTTON_RIGHT);
+    push(SDL_MOUSEBUTTONDOWN, 512, 411);
+    const auto click = nextClick();
+    ASSERT_TRUE(click.has_value()) << "no left click";
+    EXPECT_EQ(click->x, 512);
+    EXPECT_EQ(click->y, 411);
+    EXPECT_EQ(click->width, 1024);
+    EXPECT_EQ(click->height, 768);
+    EXPECT_EQ(nextClick(), std::nullopt) << "the right button clicked too";
 }
 
 TEST_F(Display, CloseBecomesQuitWithExitCodeZero) {

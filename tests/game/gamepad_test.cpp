@@ -2,8 +2,8 @@
 // stands in for the hardware, plugged in while the game runs, and drives it
 // through SDL's own game-controller events. The D-pad and the left stick slide
 // tiles exactly as the arrow keys do, A turns a solved tray, B and Start end
-// the game after the fade, and a key held by the keyboard and a pad together
-// stays down until both let go.
+// the game after the fade, Y undoes, X and Back hold Space and F1, and a key held by the keyboard
+// and a pad together stays down until both let go.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -350,6 +350,55 @@ INSTANTIATE_TEST_SUITE_P(Gamepad, EndButtons,
                          [](const testing::TestParamInfo<SDL_GameControllerButton>& info) {
                              return info.param == SDL_CONTROLLER_BUTTON_START ? "Start" : "B";
                          });
+
+// --- Y, X and Back -------------------------------------------------------------------
+
+TEST_F(Gamepad, YUndoesXShowsThePictureAndBackTheHelpWhileHeld) {
+    std::string failures;
+    playWithPad([&] {
+        struct Case {
+            const char* name;
+            SDL_GameControllerButton button;
+            int virtualKey;
+        };
+        const Case cases[] = {
+            {"Y", SDL_CONTROLLER_BUTTON_Y, VK_BACK},
+            {"X", SDL_CONTROLLER_BUTTON_X, VK_SPACE},
+            {"Back", SDL_CONTROLLER_BUTTON_BACK, VK_F1},
+        };
+        for (const Case& c : cases) {
+            pad_.button(c.button, true);
+            if (!waitUntil([&] { return inputState.keys[c.virtualKey] == 1; }))
+                failures += std::string(c.name) + " never went down; ";
+            pad_.button(c.button, false);
+            if (!waitUntil([&] { return inputState.keys[c.virtualKey] == 0; }))
+                failures += std::string(c.name) + " never went up; ";
+        }
+
+        // A slide with the D-pad, then Y takes it back.
+        std::int16_t startBoard[4][4];
+        bool gapInColumnZero = false;
+        {
+            std::lock_guard lock(gameMutex);
+            std::copy(&gameState.board[0][0], &gameState.board[0][0] + 16, &startBoard[0][0]);
+            gapInColumnZero = gameState.blankX == 0;
+        }
+        const auto dpad =
+            gapInColumnZero ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+        pad_.button(dpad, true);
+        if (!waitUntil([] { return gameState.moveCount == 1 && gameState.sliding == 0; }))
+            failures += "the D-pad moved nothing; ";
+        pad_.button(dpad, false);
+        pad_.button(SDL_CONTROLLER_BUTTON_Y, true);
+        if (!waitUntil([] { return gameState.moveCount == 0 && gameState.sliding == 0; }))
+            failures += "Y undid nothing; ";
+        pad_.button(SDL_CONTROLLER_BUTTON_Y, false);
+        std::lock_guard lock(gameMutex);
+        if (!std::equal(&startBoard[0][0], &startBoard[0][0] + 16, &gameState.board[0][0]))
+            failures += "the board is not as it was; ";
+    });
+    EXPECT_EQ(failures, "");
+}
 
 // --- Keys and pad together, pads plugged in and out --------------------------------
 

@@ -13,6 +13,7 @@
 #include "game/display.h"
 #include "puzzle/assets.h"
 #include "puzzle/screen_overlay.h"
+#include "puzzle/tile_picking.h"
 #include "puzzle_fixture.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/model/gl_context.h"
@@ -237,6 +238,42 @@ TEST_F(SceneTest, TheNextPuzzleStartsAfterTheFrameIsDrawnAndShowsTheNextPicture)
             EXPECT_EQ(tileInCell(next, x, y, 1), s.board[x][y]);
         }
     }
+}
+
+// Picking sees the tray as the scene draws it: over a swayed and turned tray,
+// the tile and the quadrant of its sixteenth that picking names under a
+// pixel is the one the frame shows there.
+TEST_F(SceneTest, PickingNamesTheTileThatTheFrameShowsUnderThePointer) {
+    GameState& s = gameState;
+    s.swayAngleX = 4.0f;
+    s.swayAngleY = -3.0f;
+    s.spinAngle = 25.0f;
+    const Frame frame = draw();
+    const TrayPose pose = trayPoseOf(s);
+
+    int checked = 0, wrong = 0, offTheBoard = 0;
+    for (int top = 0; top < kHeight; top += 5) {
+        for (int x = 0; x < kWidth; x += 5) {
+            const auto point = boardPointUnderPointer(x, top, kWidth, kHeight, pose);
+            const auto cell = point ? cellAt(*point) : std::nullopt;
+            if (!cell) {
+                ++offTheBoard;
+                continue;
+            }
+            const int tile = s.board[cell->x][cell->y];
+            const double across = point->x - 4.0 * cell->x, down = -4.0 * cell->y - point->y;
+            // Away from the quadrants' borders and the tile's bevelled edge.
+            const auto clear = [](double d) { return std::abs(d) > 0.25 && std::abs(d) < 1.5; };
+            if (tile < 0 || !clear(across) || !clear(down)) continue;
+            const int bit = (across > 0 ? 1 : 0) + 2 * (down > 0 ? 1 : 0);
+            const auto& shown = frame[static_cast<std::size_t>(kHeight - 1 - top) * kWidth + x];
+            ++checked;
+            if (testing_game::quadrantBit(shown, 0) != ((tile >> bit) & 1)) ++wrong;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(offTheBoard, 1000) << "the rim and the black around the tray";
+    EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " pixels show another tile";
 }
 
 }  // namespace

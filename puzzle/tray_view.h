@@ -1,0 +1,36 @@
+// Where the camera and the tray stand in a frame: the matrices the scene
+// draws the tray with, and the same ones the pointer picks its tiles with, so
+// that a click lands on the tile the player sees however the tray sways.
+#pragma once
+
+#include "model/matrix.h"
+
+struct GameState;
+
+// The eye at (0, 0, 30) looks at the origin, y up, through a 45 degree
+// (vertical) view.
+constexpr float kEyeDistance = 30.0f;
+constexpr double kViewAngleDegrees = 45.0;
+// The board frame lies 6 units left of and 6 above the tray's origin, so the
+// sixteen cells sit around it.
+constexpr float kBoardFrameX = -6.0f;
+constexpr float kBoardFrameY = 6.0f;
+// The tiles' front faces lie this far in front of their cells' origins.
+constexpr float kTileFrontZ = 0.5f;
+
+// The tray's place and turn in one frame (see GameState).
+struct TrayPose {
+    float offsetX = 0.0f, offsetY = 0.0f;
+    float spinAngle = 0.0f;
+    float swayAngleX = 0.0f, swayAngleY = 0.0f;
+};
+
+// The tray's pose as the game state has it now; the caller holds gameMutex
+// once the tick runs.
+TrayPose trayPoseOf(const GameState& state);
+// The tray's turn, in degrees: the spin and the sway about the vertical axis,
+// then the sway about the horizontal one.
+Matrix4 trayTurnMatrix(const TrayPose& pose);
+// From the board frame to the eye's: the camera, the tray's offset, its turn
+// and the board frame's place in the tray.
+Matrix4 boardFrameToEye(const TrayPose& pose);

@@ -1,0 +1,142 @@
+// A click on the board: which cell a window pixel shows, with the tray still,
+// swayed and turned away; and the slides a click queues, tick by tick, each
+// started as its arrow key would be.
+#include <cmath>
+
+#include "puzzle/tile_picking.h"
+#include "puzzle_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// The pixel (from the top left) that shows a board point on the tiles' faces
+// of a still tray, worked out the way a camera does, independently of the
+// picking: the eye at (0, 0, 30), a 45 degree view, the board frame at (-6, 5).
+std::pair<int, int> pixelShowing(double boardX, double boardY) {
+    const double f = 1.0 / std::tan(22.5 * M_PI / 180.0);
+    const double depth = 30.0 - kTileFrontZ;
+    const double viewX = f * kHeight / kWidth * (boardX - 6.0) / depth;
+    const double viewY = f * (boardY + 5.0) / depth;
+    return {static_cast<int>((viewX + 1.0) / 2.0 * kWidth),
+            static_cast<int>((1.0 - viewY) / 2.0 * kHeight)};
+}
+
+TrayPose stillTray() {
+    TrayPose pose;
+    pose.offsetY = -1.0f;
+    return pose;
+}
+
+std::optional<BoardCell> cellUnder(std::pair<int, int> pixel, const TrayPose& pose) {
+    const auto point = boardPointUnderPointer(pixel.first, pixel.second, kWidth, kHeight, pose);
+    return point ? cellAt(*point) : std::nullopt;
+}
+
+TEST(TilePicking, EveryCellOfAStillTrayAndNothingOnTheRim) {
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            // The middle and the four corners of the tile's face.
+            for (auto [dx, dy] :
+                 {std::pair{0.0, 0.0}, {-1.7, 1.7}, {1.7, 1.7}, {-1.7, -1.7}, {1.7, -1.7}}) {
+                EXPECT_EQ(cellUnder(pixelShowing(4.0 * x + dx, -4.0 * y + dy), stillTray()),
+                          (BoardCell{x, y}))
+                    << "cell " << x << ", " << y << " at " << dx << ", " << dy;
+            }
+        }
+    }
+    // The rim round the board, and far outside it.
+    for (auto [bx, by] :
+         {std::pair{-2.6, -6.0}, {14.6, -6.0}, {6.0, 2.6}, {6.0, -14.6}, {-20.0, 0.0}}) {
+        EXPECT_EQ(cellUnder(pixelShowing(bx, by), stillTray()), std::nullopt) << bx << ", " << by;
+    }
+}
+
+TEST(TilePicking, ATurnedTrayIsPickedAsTurnedAndItsBackNotAtAll) {
+    // Turned 40 degrees, the tray's right half leans away: the pixel that
+    // shows the right edge of cell (2, 1) of a still tray shows cell (3, 1).
+    TrayPose turned = stillTray();
+    turned.spinAngle = 40.0f;
+    ASSERT_EQ(cellUnder(pixelShowing(9.6, -4.0), stillTray()), (BoardCell{2, 1}));
+    const auto pixel = pixelShowing(9.6, -4.0);
+    const auto cell = cellUnder(pixel, turned);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->x, 3);
+    EXPECT_EQ(cell->y, 1);
+
+    TrayPose back = stillTray();
+    back.spinAngle = 180.0f;
+    EXPECT_EQ(boardPointUnderPointer(kWidth / 2, kHeight / 2, kWidth, kHeight, back), std::nullopt);
+}
+
+using ClickTest = PuzzleTest;
+
+TEST_F(ClickTest, AClickTwoCellsFromTheGapSlidesBothTilesOneAfterTheOther) {
+    // The gap in (3, 2); the click on (1, 2): (2, 2) moves right, then (1, 2).
+    moveGapTo(3, 2);
+    const std::int16_t near = gameState.board[2][2], far = gameState.board[1][2];
+    const auto [x, y] = pixelShowing(4.0, -8.0);
+    gameTick();  // the tray's pose of this tick
+    clickAt(x, y, kWidth, kHeight);
+    gameTick();
+    EXPECT_EQ(gameState.sliding, 1);
+    EXPECT_EQ(gameState.slidingTile, near);
+    EXPECT_EQ(gameState.moveCount, 1);
+    const int first = ticksUntilLanded();
+    EXPECT_TRUE(first == 20 || first == 21) << first;
+    EXPECT_EQ(gameState.sliding, 1) << "the second slide starts on the landing's tick";
+    EXPECT_EQ(gameState.slidingTile, far);
+    ticksUntilLanded();
+    for (int n = 0; n < 30; ++n) gameTick();
+    EXPECT_EQ(gameState.board[3][2], near);
+    EXPECT_EQ(gameState.board[2][2], far);
+    EXPECT_EQ(gameState.blankX, 1);
+    EXPECT_EQ(gameState.blankY, 2);
+    EXPECT_EQ(gameState.moveCount, 2);
+    EXPECT_EQ(gameState.undoHistory, "RR");
+    EXPECT_EQ(audio.plays().size(), 2u) << "a click each";
+}
+
+TEST_F(ClickTest, ClicksOffTheGapsRowAndColumnOnTheGapOrTheRimDoNothing) {
+    moveGapTo(3, 2);
+    gameTick();
+    const GameState before = gameState;
+    for (auto [bx, by] : {std::pair{0.0, 0.0}, {12.0, -8.0}, {-2.6, -8.0}, {14.6, -8.0}}) {
+        const auto [x, y] = pixelShowing(bx, by);
+        clickAt(x, y, kWidth, kHeight);
+        EXPECT_EQ(gameState.clickPending, 0) << bx << ", " << by;
+    }
+    for (int n = 0; n < 30; ++n) gameTick();
+    EXPECT_EQ(gameState.moveCount, 0);
+    EXPECT_TRUE(
+        std::equal(&gameState.board[0][0], &gameState.board[0][0] + 16, &before.board[0][0]));
+}
+
+TEST_F(ClickTest, KeysThatTakeTheGapOutOfLineEndTheClicksSlides) {
+    moveGapTo(3, 3);
+    const auto [x, y] = pixelShowing(0.0, -12.0);  // cell (0, 3): three slides
+    clickAt(x, y, kWidth, kHeight);
+    gameTick();
+    press(VK_DOWN);  // waits for the landing, then takes the gap up out of row 3
+    ticksUntilLanded();
+    release(VK_DOWN);
+    ASSERT_EQ(gameState.blankY, 2);
+    for (int n = 0; n < 100; ++n) gameTick();
+    EXPECT_EQ(gameState.moveCount, 2);
+    EXPECT_EQ(gameState.clickPending, 0);
+
+    // An undo ends them too: it would only be slid again.
+    moveGapTo(3, 3);
+    clickAt(x, y, kWidth, kHeight);
+    gameTick();
+    press(VK_BACK);
+    ticksUntilLanded();
+    release(VK_BACK);
+    for (int n = 0; n < 100; ++n) gameTick();
+    EXPECT_EQ(gameState.clickPending, 0);
+    EXPECT_EQ(gameState.blankX, 3);
+    EXPECT_EQ(gameState.blankY, 3);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Undo, tick by tick: the keys that undo and their latch, the glide and the
+// click of a slide taken back, the move count, the history's end at the
+// solution and at a new puzzle, and a history taken up from an earlier run.
+#include "puzzle/undo.h"
+
+#include <algorithm>
+
+#include "puzzle_fixture.h"
+
+namespace {
+
+using UndoTest = PuzzleTest;
+
+using Grid = std::array<std::int16_t, 16>;
+Grid boardNow() {
+    Grid grid{};
+    std::copy(&gameState.board[0][0], &gameState.board[0][0] + 16, grid.begin());
+    return grid;
+}
+
+// A key pressed for one tick and let go, then ticks until its slide has landed.
+void tap(std::initializer_list<int> keys) {
+    for (int key : keys) inputState.keys[key] = 1;
+    gameTick();
+    for (int key : keys) inputState.keys[key] = 0;
+    for (int n = 0; n < 100 && gameState.sliding == 1; ++n) gameTick();
+}
+
+TEST_F(UndoTest, EachUndoKeyTakesTheLastSlideBackAsAMoveWithItsClick) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> keys;
+    };
+    const Case cases[] = {
+        {"Backspace", {VK_BACK}},
+        {"U", {'U'}},
+        {"Ctrl+Z", {VK_CONTROL, 'Z'}},
+    };
+    for (const Case& undo : cases) {
+        SCOPED_TRACE(undo.name);
+        SetUp();
+        moveGapTo(2, 1);
+        const Grid start = boardNow();
+        tap({VK_RIGHT});  // the tile in (1, 1) moves right: the gap goes to (1, 1)
+        tap({VK_UP});     // the tile in (1, 2) moves up: the gap goes to (1, 2)
+        ASSERT_EQ(gameState.moveCount, 2);
+        ASSERT_EQ(gameState.undoHistory, "RU");
+        audio.calls.clear();
+
+        for (int key : undo.keys) press(key);
+        gameTick();
+        EXPECT_EQ(gameState.sliding, 1) << "an undo glides like any slide";
+        EXPECT_EQ(gameState.slideTargetX, 1);
+        EXPECT_EQ(gameState.slideTargetY, 2) << "the tile goes back down where it came from";
+        const int ticks = ticksUntilLanded();
+        EXPECT_TRUE(ticks == 20 || ticks == 21) << ticks << " ticks";
+        for (int key : undo.keys) release(key);
+        gameTick();  // the keys seen up: the latch lets go
+        tap(undo.keys);
+
+        EXPECT_EQ(boardNow(), start) << "two undos give back the board as it was";
+        EXPECT_EQ(gameState.blankX, 2);
+        EXPECT_EQ(gameState.blankY, 1);
+        EXPECT_EQ(gameState.moveCount, 0);
+        EXPECT_EQ(gameState.undoHistory, "");
+        EXPECT_EQ(audio.plays().size(), 2u) << "one click per undo";
+    }
+}
+
+TEST_F(UndoTest, AHeldUndoTakesBackOneSlideAndZAloneNone) {
+    moveGapTo(2, 2);
+    tap({VK_RIGHT});
+    tap({VK_RIGHT});
+    ASSERT_EQ(gameState.undoHistory, "RR");
+
+    press('Z');
+    for (int n = 0; n < 60; ++n) gameTick();
+    EXPECT_EQ(gameState.undoHistory, "RR") << "Z without Ctrl undoes nothing";
+    release('Z');
+
+    press(VK_BACK);
+    for (int n = 0; n < 200; ++n) gameTick();
+    EXPECT_EQ(gameState.undoHistory, "R") << "held for many slides' time, one undo";
+    EXPECT_EQ(gameState.moveCount, 1);
+    release(VK_BACK);
+    gameTick();
+    EXPECT_EQ(gameState.latchUndo, 0);
+}
+
+TEST_F(UndoTest, AnUndoPressedDuringAGlideWaitsForTheLanding) {
+    moveGapTo(2, 2);
+    tap({VK_RIGHT});
+    press(VK_DOWN);
+    gameTick();
+    release(VK_DOWN);
+    ASSERT_EQ(gameState.sliding, 1);
+    press('U');
+    gameTick();
+    EXPECT_EQ(gameState.undoHistory, "RD") << "no undo while a tile glides";
+    const std::int16_t tile = gameState.slidingTile;
+    for (int n = 0; n < 30 && gameState.undoHistory == "RD"; ++n) gameTick();
+    EXPECT_EQ(gameState.undoHistory, "R");
+    EXPECT_EQ(gameState.sliding, 1) << "the undo starts on the landing's tick";
+    EXPECT_EQ(gameState.slidingTile, tile);
+    EXPECT_EQ(gameState.slideTargetX, 1);
+    EXPECT_EQ(gameState.slideTargetY, 1) << "back up where it came from";
+}
+
+TEST_F(UndoTest, NothingToUndoAtTheStartOfAPuzzleOrOnceThePictureIsWhole) {
+    press(VK_BACK);
+    gameTick();
+    EXPECT_EQ(gameState.sliding, 0) << "a new puzzle has nothing to undo";
+    release(VK_BACK);
+
+    // One slide away from whole: the slide that completes it ends the history.
+    tap({VK_RIGHT});
+    tap({VK_LEFT});
+    ASSERT_EQ(gameState.solved, 1);
+    EXPECT_EQ(gameState.undoHistory, "");
+    tap({VK_BACK});
+    EXPECT_EQ(gameState.solved, 1) << "undo never breaks a whole picture";
+    EXPECT_EQ(gameState.moveCount, 2);
+
+    // Slides made after it can be taken back again, as far as the whole picture.
+    tap({VK_DOWN});
+    EXPECT_EQ(gameState.undoHistory, "D");
+    tap({VK_BACK});
+    EXPECT_EQ(gameState.solved, 1);
+
+    tap({VK_RIGHT});
+    resetBoard();
+    EXPECT_EQ(gameState.undoHistory, "") << "a new puzzle starts a new history";
+}
+
+TEST_F(UndoTest, AHistoryFromAnEarlierRunIsTakenOnlyWhenItFitsTheBoard) {
+    moveGapTo(0, 3);  // reached from (3, 3) by three slides to the right
+    struct Case {
+        const char* history;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"", true},     {"RRR", true},   {"RRRDU", true}, {"RRRR", false},
+        {"RRX", false}, {"DRRR", false}, {"r", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(undoHistoryFits(c.history), c.fits) << '"' << c.history << '"';
+    }
+    // Up and down in column 0 fits the board however long it goes.
+    std::string upAndDown;
+    while (upAndDown.size() < kMostUndoSlides) upAndDown += "DU";
+    EXPECT_TRUE(undoHistoryFits(upAndDown));
+    EXPECT_FALSE(undoHistoryFits(upAndDown + "DU")) << "longer than a history is ever kept";
+
+    gameState.undoHistory = "RRR";
+    for (int n = 0; n < 3; ++n) tap({VK_BACK});
+    EXPECT_EQ(gameState.blankX, 3);
+    EXPECT_EQ(gameState.blankY, 3);
+}
+
+TEST_F(UndoTest, TheHistoryKeepsTheLatestSlidesOnly) {
+    for (std::size_t n = 0; n < kMostUndoSlides; ++n) rememberSlide(-1, 0);
+    rememberSlide(0, 1);
+    EXPECT_EQ(gameState.undoHistory.size(), kMostUndoSlides);
+    EXPECT_EQ(gameState.undoHistory.back(), 'U');
+}
+
+}  // namespace
