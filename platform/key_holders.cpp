@@ -7,6 +7,8 @@
 #include <array>
 #include <map>
 
+#include "platform/keymap.h"
+
 namespace platform {
 namespace {
 
@@ -43,6 +45,11 @@ struct Pad {
 };
 
 std::array<bool, kVirtualKeyCount> keyboardHeld{};
+// Keys that went up because the window lost the keyboard (SDL lets go of
+// them then), and of those the ones still down when it got the keyboard back:
+// those are no new press until they have gone up once.
+std::array<bool, kVirtualKeyCount> upWhenFocusLeft{};
+std::array<bool, kVirtualKeyCount> heldAcrossFocus{};
 std::map<SDL_JoystickID, Pad> pads;
 bool subsystemOpen = false;
 
@@ -128,12 +135,33 @@ void removePad(SDL_JoystickID id, std::deque<Message>& out) {
 
 void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
     if (virtualKey <= 0 || virtualKey >= kVirtualKeyCount) return;
+    if (heldAcrossFocus[virtualKey]) {
+        if (down) return;
+        heldAcrossFocus[virtualKey] = false;
+    }
+    upWhenFocusLeft[virtualKey] =
+        !down && keyboardHeld[virtualKey] && SDL_GetKeyboardFocus() == nullptr;
     keyboardHeld[virtualKey] = down;
     if (down) {
         out.push_back(keyMessage(MessageType::KeyDown, virtualKey));
     } else if (holders(virtualKey) == 0) {
         out.push_back(keyMessage(MessageType::KeyUp, virtualKey));
     }
+}
+
+void keyboardFocusReturned() {
+    // SDL reports the keys that are down at this moment as fresh presses.
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; scancode < count; ++scancode) {
+        if (state[scancode] == 0) continue;
+        const int virtualKey =
+            virtualKeyFromSdl(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+        if (virtualKey > 0 && virtualKey < kVirtualKeyCount && upWhenFocusLeft[virtualKey]) {
+            heldAcrossFocus[virtualKey] = true;
+        }
+    }
+    upWhenFocusLeft.fill(false);
 }
 
 bool gamepadEvent(const SDL_Event& event, std::deque<Message>& out) {

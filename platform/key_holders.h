@@ -17,6 +17,10 @@ namespace platform {
 // Repeats arrive as further key-downs, as they always have.
 void keyboardKey(bool down, int virtualKey, std::deque<Message>& out);
 
+// The window has the keyboard again: a key that was down when it left and is
+// down still counts as a press only once released and pressed again.
+void keyboardFocusReturned();
+
 // SDL's game-controller events: pads opened as they arrive and closed as they
 // leave, their D-pad, left stick, A, B and Start turned into key messages.
 // False for events that are not a pad's.

@@ -225,6 +225,9 @@ void translateEvent(const SDL_Event& event, std::deque<Message>& out) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releaseGamepadControls(out);
     }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        keyboardFocusReturned();
+    }
 }
 
 void destroyWindow() {
