@@ -1,7 +1,9 @@
 #include "game/driver.h"
 
+#include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "game/display.h"
 #include "game/window_procedure.h"
@@ -64,6 +66,8 @@ int runGame() {
     // end of the Escape fade, which is a normal quit too, not the code of
     // whatever key happened to be the last message.
     int exitCode = 0;
+    // The player ends the game with Escape or a close; a quit signal is not the player.
+    bool endedBySignal = false;
     while (endGame == 0) {
         platform::Message taken;
         if (platform::peekMessage(taken)) {
@@ -71,6 +75,7 @@ int runGame() {
                 exitCode = static_cast<int>(taken.wParam);
                 endGame = 1;
             } else {
+                if (taken.type == platform::MessageType::Close) endedBySignal = taken.bySignal;
                 gameWindowProc(taken);
             }
         } else if (inputState.active) {
@@ -82,7 +87,16 @@ int runGame() {
     }
 
     tickTimer.stop();
-    saveGame();
+    const std::string saveFailure = saveGame();
     closeDisplay();
+    // A save that fails is always said; to the player's face only when the
+    // player ended the game, not when a signal did (nobody may be watching).
+    if (!saveFailure.empty()) {
+        if (endedBySignal) {
+            std::fprintf(stderr, "%s\n", saveFailure.c_str());
+        } else {
+            platform::showMessage("Error", saveFailure.c_str(), platform::MessageIcon::Error);
+        }
+    }
     return exitCode;
 }

@@ -57,6 +57,7 @@ struct Message {
     bool minimised = false;
     int width = 0;
     int height = 0;
+    bool bySignal = false;  // Close: a quit signal asked for it, not the player
 };
 
 // Takes the next message without waiting; false when none is waiting.

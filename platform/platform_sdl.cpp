@@ -50,21 +50,23 @@ std::atomic<std::uint64_t> pointerHoldRequest{0};
 constexpr std::uint64_t kHoldPending = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCoordinateMask = (std::uint64_t{1} << 31) - 1;
 
-// Raised by SIGHUP or SIGQUIT; the next peekMessage turns it into a close.
+// Raised by a quit signal; the next peekMessage turns it into a close.
 std::atomic<bool> quitSignalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void onQuitSignal(int) { quitSignalled.store(true); }
 
-// The terminal closing (SIGHUP) and SIGQUIT end the game the way SIGTERM does
-// (SDL turns that into a quit): through the main loop, so that the game is
-// saved and the desktop's mode comes back. A signal the game was started
-// with ignored (nohup) stays ignored.
+// SIGTERM, SIGINT, the terminal closing (SIGHUP) and SIGQUIT end the game
+// through the main loop, so that the game is saved and the desktop's mode
+// comes back. They are the game's own rather than SDL's, so that a close the
+// player asked for can be told from one a signal asked for. A signal the game
+// was started with ignored (nohup) stays ignored.
 void catchQuitSignals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    for (int number : {SIGHUP, SIGQUIT}) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         struct sigaction current {};
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction handler {};
@@ -83,9 +85,8 @@ bool videoDriverRequested(const char* driver) {
 
 bool videoReady() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    // SDL has just taken SIGINT and SIGTERM; the other quit signals join them.
     catchQuitSignals();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back on drivers that show nothing: a game
     // nobody can see or close. That counts as no display, unless asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -262,6 +263,7 @@ bool peekMessage(Message& message) {
     if (quitSignalled.exchange(false)) {
         message = Message{};
         message.type = MessageType::Close;
+        message.bySignal = true;
         return true;
     }
     {

@@ -338,7 +338,8 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 
 GameProcess::GameProcess(const std::filesystem::path& executable,
                          const std::filesystem::path& folder, const std::string& displayName,
-                         const std::vector<std::string>& environment)
+                         const std::vector<std::string>& environment,
+                         const std::vector<std::string>& launcher)
     : errorsPath_(folder / "game-errors.txt") {
     auto overrides = displayOverrides(displayName);
     for (const std::string setting : {"QUILLMERE_NO_MESSAGE_BOXES=1", "SDL_AUDIODRIVER=dummy"}) {
@@ -349,8 +350,9 @@ GameProcess::GameProcess(const std::filesystem::path& executable,
         if (!given) overrides.push_back(setting);
     }
     overrides.insert(overrides.end(), environment.begin(), environment.end());
-    pid_ = startChild({executable.string()}, environmentWith(overrides), folder.string(),
-                      errorsPath_.string());
+    std::vector<std::string> command = launcher;
+    command.push_back(executable.string());
+    pid_ = startChild(command, environmentWith(overrides), folder.string(), errorsPath_.string());
 }
 
 GameProcess::~GameProcess() {

@@ -93,9 +93,11 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 class GameProcess {
 public:
     // `environment` ("NAME=value" sets, a bare "NAME" removes) adds to or
-    // replaces what the game is given.
+    // replaces what the game is given; `launcher` (a command and its
+    // arguments, such as setpriv's) runs the game when given.
     GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
-                const std::string& displayName, const std::vector<std::string>& environment = {});
+                const std::string& displayName, const std::vector<std::string>& environment = {},
+                const std::vector<std::string>& launcher = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
