@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "game/player_folder.h"
 #include "puzzle/shared_state.h"
 
 namespace {
@@ -94,6 +95,31 @@ DisplayMode displayModeFor(const DisplaySettings& settings) {
     return mode;
 }
 
+namespace {
+
+std::filesystem::path& settingsProgramStandIn() {
+    static std::filesystem::path standIn;
+    return standIn;
+}
+
+}  // namespace
+
+std::filesystem::path settingsProgram() {
+    if (!settingsProgramStandIn().empty()) return settingsProgramStandIn();
+    return installedPlaces(gameProgram()).config;
+}
+
+void useSettingsProgram(std::filesystem::path program) {
+    settingsProgramStandIn() = std::move(program);
+}
+
+platform::RunResult runSettingsProgram(int* exitCode) {
+    const std::filesystem::path program = settingsProgram();
+    // Without the game's own path there is no program to trust.
+    if (program.empty() || !program.has_parent_path()) return platform::RunResult::CouldNotStart;
+    return platform::runAndWait(program.c_str(), exitCode);
+}
+
 bool openDisplay(const char* title) {
     soundEnabled = true;
     DisplaySettings settings;
@@ -101,9 +127,11 @@ bool openDisplay(const char* title) {
     if (!haveSettings) {
         // No settings yet: the settings program writes them, and the game
         // waits for it to end before it reads the file again.
-        switch (platform::runAndWait(kConfigProgram)) {
+        switch (runSettingsProgram()) {
             case platform::RunResult::Finished:
                 break;
+            case platform::RunResult::Interrupted:
+                return false;
             case platform::RunResult::CouldNotStart:
                 platform::showMessage(kConfigCaption, "Error executing config program",
                                       platform::MessageIcon::Information);

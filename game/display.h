@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/platform.h"
 
@@ -22,8 +23,6 @@ struct DisplaySettings {
 
 constexpr const char* kSettingsFileName = "ZEK.cfg";
 constexpr std::size_t kSettingsFileSize = 13;
-// The settings program lies beside the game; started without a shell or search path.
-constexpr const char* kConfigProgram = "./config";
 
 // The settings held in the first `length` bytes of a settings file. A field
 // that the bytes do not hold whole keeps its default; bytes past 13 are ignored.
@@ -36,9 +35,22 @@ bool readDisplaySettings(const char* path, DisplaySettings& settings);
 // the table's fallback. Refresh index 7 asks for no rate of its own (0).
 DisplayMode displayModeFor(const DisplaySettings& settings);
 
+// The settings program the game starts: the one that stands beside the game
+// program (installed: libexec/quillmere/config), never one found through the
+// working folder.
+std::filesystem::path settingsProgram();
+// Puts a stand-in in the settings program's place (tests); an empty path
+// brings the real one back.
+void useSettingsProgram(std::filesystem::path program);
+// Starts the settings program in the working folder, without a shell or a
+// search path, and waits for it to end; its exit code goes to `exitCode`
+// when it finished. A quit signal meanwhile ends it (Interrupted).
+platform::RunResult runSettingsProgram(int* exitCode = nullptr);
+
 // Reads the settings (starting the settings program first when the file is
 // missing), sets soundEnabled and opens the window. False, after showing why,
-// when there is no window.
+// when there is no window; a quit signal while the settings program runs
+// ends it and gives false without a word.
 bool openDisplay(const char* title);
 // Switches the display and opens the window and its context; false, with the
 // desktop's mode as it was, when the display refuses or any step fails.

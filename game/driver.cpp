@@ -46,8 +46,9 @@ int runGame() {
     createGameModels();
     loadSavedGame();
     // Without a window no message could ever end the loop: stop here, before
-    // the tick starts, and leave the saved game as it was.
-    if (!openDisplay(kWindowTitle)) return 1;
+    // the tick starts, and leave the saved game as it was. A quit signal
+    // while the settings program ran is an orderly end, as a close is.
+    if (!openDisplay(kWindowTitle)) return platform::quitSignalWaiting() ? 0 : 1;
     startSound();
     loadGameTextures();
     {

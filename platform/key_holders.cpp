@@ -7,8 +7,6 @@
 #include <array>
 #include <map>
 
-#include "platform/keymap.h"
-
 namespace platform {
 namespace {
 
@@ -45,11 +43,18 @@ struct Pad {
 };
 
 std::array<bool, kVirtualKeyCount> keyboardHeld{};
-// Keys that went up because the window lost the keyboard (SDL lets go of
-// them then), and of those the ones still down when it got the keyboard back:
-// those are no new press until they have gone up once.
-std::array<bool, kVirtualKeyCount> upWhenFocusLeft{};
-std::array<bool, kVirtualKeyCount> heldAcrossFocus{};
+// A key that went up only because the window lost the keyboard (SDL lets go
+// of it then) is Marked. When the keyboard comes back SDL reports the keys
+// still down as fresh presses, shortly after: a Marked key that goes down
+// while the keyboard is away or within kFocusSettleMs of its return was held
+// all along, and is Swallowed (its downs are no press) until it goes up. A
+// Marked key pressed later was let go meanwhile and counts at once.
+enum class AcrossFocus { None, Marked, Swallowed };
+std::array<AcrossFocus, kVirtualKeyCount> acrossFocus{};
+constexpr Uint32 kFocusSettleMs = 1000;
+Uint32 focusReturnedAt = 0;
+// True from the window's gaining the keyboard to its losing it.
+bool hadKeyboard = false;
 std::map<SDL_JoystickID, Pad> pads;
 bool subsystemOpen = false;
 
@@ -135,12 +140,17 @@ void removePad(SDL_JoystickID id, std::deque<Message>& out) {
 
 void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
     if (virtualKey <= 0 || virtualKey >= kVirtualKeyCount) return;
-    if (heldAcrossFocus[virtualKey]) {
-        if (down) return;
-        heldAcrossFocus[virtualKey] = false;
+    AcrossFocus& across = acrossFocus[virtualKey];
+    const bool keyboardAway = SDL_GetKeyboardFocus() == nullptr;
+    if (!down) {
+        // SDL's own letting go when the keyboard leaves: the key was not released.
+        const bool letGoBySdl = keyboardHeld[virtualKey] && keyboardAway && hadKeyboard;
+        across = letGoBySdl ? AcrossFocus::Marked : AcrossFocus::None;
+    } else if (across == AcrossFocus::Marked) {
+        const bool settling = keyboardAway || SDL_GetTicks() - focusReturnedAt < kFocusSettleMs;
+        across = settling ? AcrossFocus::Swallowed : AcrossFocus::None;
     }
-    upWhenFocusLeft[virtualKey] =
-        !down && keyboardHeld[virtualKey] && SDL_GetKeyboardFocus() == nullptr;
+    if (down && across == AcrossFocus::Swallowed) return;
     keyboardHeld[virtualKey] = down;
     if (down) {
         out.push_back(keyMessage(MessageType::KeyDown, virtualKey));
@@ -150,19 +160,11 @@ void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
 }
 
 void keyboardFocusReturned() {
-    // SDL reports the keys that are down at this moment as fresh presses.
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    for (int scancode = 0; scancode < count; ++scancode) {
-        if (state[scancode] == 0) continue;
-        const int virtualKey =
-            virtualKeyFromSdl(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
-        if (virtualKey > 0 && virtualKey < kVirtualKeyCount && upWhenFocusLeft[virtualKey]) {
-            heldAcrossFocus[virtualKey] = true;
-        }
-    }
-    upWhenFocusLeft.fill(false);
+    focusReturnedAt = SDL_GetTicks();
+    hadKeyboard = true;
 }
+
+void keyboardFocusLeft() { hadKeyboard = false; }
 
 bool gamepadEvent(const SDL_Event& event, std::deque<Message>& out) {
     switch (event.type) {

@@ -225,6 +225,7 @@ void translateEvent(const SDL_Event& event, std::deque<Message>& out) {
     // SDL lets go of the keyboard's keys when the focus leaves; the pads' too.
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releaseGamepadControls(out);
+        keyboardFocusLeft();
     }
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         keyboardFocusReturned();
@@ -285,6 +286,8 @@ bool peekMessage(Message& message) {
     translatedMessages.pop_front();
     return true;
 }
+
+bool quitSignalWaiting() { return quitSignalled.load(); }
 
 void postQuit(int exitCode) {
     Message quit;
@@ -432,17 +435,40 @@ void requestPointerHold(int x, int y) {
     pointerHoldRequest.store(kHoldPending | (clampedX << 31) | clampedY);
 }
 
-RunResult runAndWait(const char* program) {
+RunResult runAndWait(const char* program, int* exitCode) {
+    // A quit signal while the program runs is the game's to answer, not a kill.
+    catchQuitSignals();
     pid_t pid = 0;
     char* const argv[] = {const_cast<char*>(program), nullptr};
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
         return RunResult::CouldNotStart;
     }
+    constexpr auto kPoll = std::chrono::milliseconds(20);
+    // A program that does not end within this time of being asked is killed.
+    constexpr auto kGrace = std::chrono::seconds(5);
     int status = 0;
+    bool asked = false;
+    std::chrono::steady_clock::time_point killAt{};
     for (;;) {
-        if (waitpid(pid, &status, 0) == pid) return RunResult::Finished;
-        if (errno != EINTR) return RunResult::WaitFailed;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return RunResult::WaitFailed;
+        if (!asked && quitSignalled.load()) {
+            // The game is asked to end: so is the program it waits for.
+            kill(pid, SIGTERM);
+            asked = true;
+            killAt = std::chrono::steady_clock::now() + kGrace;
+        } else if (asked && std::chrono::steady_clock::now() > killAt) {
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(kPoll);
     }
+    if (asked) return RunResult::Interrupted;
+    if (exitCode != nullptr) {
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return RunResult::Finished;
 }
 
 }  // namespace platform

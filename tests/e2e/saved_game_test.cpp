@@ -61,6 +61,8 @@ protected:
     void prepare(const fs::path& folder = {}) {
         gameFolder_ = folder.empty() ? folder_.path() : folder;
         prepareGameFolder(gameFolder_, kRunData, settingsFile(0, 2, 1, 3));
+        // The game stands in its folder (made now: the folder may turn read-only).
+        fs::create_symlink(kGame, gameFolder_ / kGame.filename());
     }
     fs::path file(const char* name) const { return gameFolder_ / name; }
 
