@@ -39,7 +39,7 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
     fail "appstreamcli refused the metainfo"
 }
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry's categories"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^Exec=//p' "$desktop")
 [[ $exec_line == "$prefix/games/quillmere" ]] || fail "the menu entry starts '$exec_line'"
 for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
