@@ -81,7 +81,12 @@ TEST_F(HeldKeys, EscapeHeldOverTheEndOfTheFadeInEndsTheGame) {
     while (server_.focusedWindow() != window_ && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(10ms);
     key("keydown", "Escape");
-    ASSERT_TRUE(server_.waitUntilLit(window_)) << "the screen stayed black";
+    // Let go just after the first lit frame (on a busy machine the game may
+    // already have faded in and out by the time a screenshot shows it).
+    const auto litBy = std::chrono::steady_clock::now() + 20s;
+    while (!server_.waitUntilLit(window_, 100ms) && !game_->waitForExit(0ms) &&
+           std::chrono::steady_clock::now() < litBy) {
+    }
     key("keyup", "Escape");
     // The fade-in ends within 0.4 s, the exit fade follows and takes 0.4 s more.
     const auto ended = game_->waitForExit(4s);

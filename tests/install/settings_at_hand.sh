@@ -50,15 +50,7 @@ settings_once() {
     xdotool windowfocus --sync "$dialog"
     sleep 0.3
     press "$key"
-    for _ in $(seq 100); do
-        kill -0 "$game_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$game_pid" 2>/dev/null && fail "still running after $key in the dialog: $*"
-    local status=0
-    wait "$game_pid" || status=$?
-    game_pid=
-    (( status == 0 )) || fail "exit code $status from: $*"
+    expect_ends_with_zero "'$*', after $key in the dialog,"
     if xdotool search --name '^Quillmere$' >/dev/null 2>&1; then fail "the game started: $*"; fi
     [[ ! -e $elsewhere/ZEK.cfg ]] || fail "ZEK.cfg written in the folder it was started from: $*"
     [[ ! -e $player/Quillmere.sav ]] || fail "the game ran and saved: $*"
