@@ -1,10 +1,13 @@
-// The settings program: edits "ZEK.cfg" in the working directory. It answers
-// --help and --version without opening a window and refuses other options;
-// plain arguments are ignored, as they always were.
+// The settings program: edits "ZEK.cfg" in the folder that holds the
+// player's files, found the way the game finds it (settings_folder.h). It
+// answers --help and --version without opening a window and refuses other
+// options; plain arguments are ignored, as they always were.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/config_app.h"
+#include "config/settings_folder.h"
 
 #ifndef QUILLMERE_VERSION
 #define QUILLMERE_VERSION "unknown"
@@ -15,9 +18,11 @@ namespace {
 constexpr const char* kUsage =
     "Usage: config [--help | --version]\n"
     "The settings of the Quillmere puzzle: screen size, colour depth, refresh\n"
-    "rate and sound, kept in ZEK.cfg in the working folder. OK writes them,\n"
-    "Cancel leaves the file as it was. The game starts this program when its\n"
-    "settings are missing.\n"
+    "rate and sound, kept in ZEK.cfg in the player's folder ($XDG_DATA_HOME/quillmere,\n"
+    "~/.local/share/quillmere when that is not set), or in the working folder\n"
+    "when the game stands there beside this program (a build's run folder).\n"
+    "OK writes them, Cancel leaves the file as it was. The game starts this\n"
+    "program when its settings are missing, and for 'quillmere --settings'.\n"
     "\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n";
@@ -41,6 +46,11 @@ int main(int argc, char** argv) {
                          argument);
             return 2;
         }
+    }
+    std::string error;
+    if (!config::enterSettingsFolder(config::ownProgram(), error)) {
+        std::fprintf(stderr, "config: %s\n", error.c_str());
+        return 1;
     }
     config::ConfigApp app(argc, argv);
     return app.run();

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: quillmere [--window] [--help | --version] [PICTURE...]\n"
+    "Usage: quillmere [--window] [--help | --version | --settings] [PICTURE...]\n"
     "A full-screen 3D sliding-tile picture puzzle.\n"
     "\n"
     "Slide the tiles with the arrow keys (or a gamepad's D-pad or left stick)\n"
@@ -22,9 +22,11 @@ constexpr const char* kHelp =
     "between. Backspace, U or Ctrl+Z (Y) undoes the last slide; N twice within\n"
     "three seconds turns to the next picture unsolved.\n"
     "\n"
-    "  --window   start in a window rather than full screen\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --window    start in a window rather than full screen\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --settings  open the settings program (screen size, colour depth, refresh\n"
+    "              rate, sound) instead of the game, and exit when it closes\n"
     "\n"
     "Your own photos play before the built-in pictures: put them (PNG, JPEG, WebP,\n"
     "TIFF, GIF or BMP) in the pictures folder beside the saved game, or name them\n"
@@ -32,10 +34,11 @@ constexpr const char* kHelp =
     "first. A file that cannot be read is named and not copied, and the game ends\n"
     "with exit code 1 (at once when none could be taken).\n"
     "\n"
-    "Started in a folder that holds data/, the game keeps its settings (ZEK.cfg),\n"
-    "saved game (Quillmere.sav) and best records (records.json) there. Started\n"
-    "anywhere else, it keeps them in\n"
-    "$XDG_DATA_HOME/quillmere (~/.local/share/quillmere when that is not set).\n"
+    "The game keeps its settings (ZEK.cfg), saved game (Quillmere.sav), best\n"
+    "records (records.json) and pictures in $XDG_DATA_HOME/quillmere\n"
+    "(~/.local/share/quillmere when that is not set), a folder that must be the\n"
+    "player's own and writable by the player alone. A game started in the folder\n"
+    "where its program stands (a build's run folder) keeps them there instead.\n"
     "When the settings are missing the settings program opens first, and again\n"
     "when the screen refuses the size they ask for.\n";
 
@@ -55,6 +58,9 @@ CommandLineAnswer readCommandLine(int argc, const char* const* argv) {
         const char* argument = argv[index];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             return answerAtOnce(CommandLineAnswer::Action::Print, kHelp, 0);
+        }
+        if (std::strcmp(argument, "--settings") == 0) {
+            return answerAtOnce(CommandLineAnswer::Action::Settings, {}, 0);
         }
         if (std::strcmp(argument, "--version") == 0) {
             return answerAtOnce(CommandLineAnswer::Action::Print,

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/player_folder.h"
 #include "puzzle/shared_state.h"
 
 namespace {
@@ -102,23 +103,20 @@ DisplayMode displayModeFor(const DisplaySettings& settings) {
     return mode;
 }
 
-bool runSettingsProgram() {
-    switch (platform::runAndWait(kConfigProgram)) {
-        case platform::RunResult::Finished:
-            return true;
-        case platform::RunResult::CouldNotStart:
-            platform::showMessage(kConfigCaption, "Error executing config program",
-                                  platform::MessageIcon::Information);
-            return true;
-        case platform::RunResult::WaitFailed:
-            platform::showMessage(kConfigCaption, "Error waiting for program to start",
-                                  platform::MessageIcon::Information);
-            return false;
-    }
-    return false;
+namespace {
+
+std::filesystem::path& settingsProgramStandIn() {
+    static std::filesystem::path standIn;
+    return standIn;
 }
 
-namespace {
+// Starts the settings program and waits for it. False (after saying so)
+// when the wait failed or a quit signal ended it; a program that could not
+// start is said, and counts as one that ended without writing.
+bool askForSettings() {
+    const platform::RunResult result = runSettingsProgramSaying();
+    return result == platform::RunResult::Finished || result == platform::RunResult::CouldNotStart;
+}
 
 // The settings file as it stands now: whether it was read, and what it holds
 // (the defaults when it was not).
@@ -146,6 +144,34 @@ bool openWindowFor(const char* title, const SettingsOnDisk& onDisk) {
 
 }  // namespace
 
+std::filesystem::path settingsProgram() {
+    if (!settingsProgramStandIn().empty()) return settingsProgramStandIn();
+    return installedPlaces(gameProgram()).config;
+}
+
+void useSettingsProgram(std::filesystem::path program) {
+    settingsProgramStandIn() = std::move(program);
+}
+
+platform::RunResult runSettingsProgram(int* exitCode) {
+    const std::filesystem::path program = settingsProgram();
+    // Without the game's own path there is no program to trust.
+    if (program.empty() || !program.has_parent_path()) return platform::RunResult::CouldNotStart;
+    return platform::runAndWait(program.c_str(), exitCode);
+}
+
+platform::RunResult runSettingsProgramSaying(int* exitCode) {
+    const platform::RunResult result = runSettingsProgram(exitCode);
+    if (result == platform::RunResult::CouldNotStart) {
+        platform::showMessage(kConfigCaption, "Error executing config program",
+                              platform::MessageIcon::Information);
+    } else if (result == platform::RunResult::WaitFailed) {
+        platform::showMessage(kConfigCaption, "Error waiting for program to start",
+                              platform::MessageIcon::Information);
+    }
+    return result;
+}
+
 bool openDisplay(const char* title) {
     soundEnabled = true;
     // Without any display there is nothing to choose a mode for: one line says
@@ -161,7 +187,7 @@ bool openDisplay(const char* title) {
     if (!onDisk.read) {
         // No settings yet: the settings program writes them, and the game
         // waits for it to end before it reads the file again.
-        if (!runSettingsProgram()) return false;
+        if (!askForSettings()) return false;
         onDisk = readSettingsOnDisk();
     }
     if (openWindowFor(title, onDisk)) return true;
@@ -170,7 +196,7 @@ bool openDisplay(const char* title) {
     // program, and the game tries once more with that choice; it never picks
     // a mode of its own. Cancel there leaves the settings as they were, and
     // the game ends.
-    if (!runSettingsProgram()) return false;
+    if (!askForSettings()) return false;
     const SettingsOnDisk chosen = readSettingsOnDisk();
     if (chosen == onDisk) return false;
     return openWindowFor(title, chosen);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/platform.h"
 
@@ -24,8 +25,6 @@ struct DisplaySettings {
 
 constexpr const char* kSettingsFileName = "ZEK.cfg";
 constexpr std::size_t kSettingsFileSize = 13;
-// The settings program lies beside the game; started without a shell or search path.
-constexpr const char* kConfigProgram = "./config";
 
 // The settings held in the first `length` bytes of a settings file. A field
 // that the bytes do not hold whole keeps its default; bytes past 13 are ignored.
@@ -39,16 +38,28 @@ bool readDisplaySettings(const char* path, DisplaySettings& settings);
 // Resolution index 6, "Desktop", asks for the desktop's own size and rate
 // (`desktop`); an older reader took it for 1024 x 768, as any unlisted index.
 DisplayMode displayModeFor(const DisplaySettings& settings);
-// Starts the settings program beside the game and waits for it to end. False
-// (after saying so) when the wait failed; a program that could not start is
-// said, and counts as one that ended without writing.
-bool runSettingsProgram();
+
+// The settings program the game starts: the one that stands beside the game
+// program (installed: libexec/quillmere/config), never one found through the
+// working folder.
+std::filesystem::path settingsProgram();
+// Puts a stand-in in the settings program's place (tests); an empty path
+// brings the real one back.
+void useSettingsProgram(std::filesystem::path program);
+// Starts the settings program in the working folder, without a shell or a
+// search path, and waits for it to end; its exit code goes to `exitCode`
+// when it finished. A quit signal meanwhile ends it (Interrupted).
+platform::RunResult runSettingsProgram(int* exitCode = nullptr);
+// The same, and a program that could not start or a wait that failed is said
+// in the settings program's box ("WAIT FOR CONFIG ERROR").
+platform::RunResult runSettingsProgramSaying(int* exitCode = nullptr);
 
 // Reads the settings (starting the settings program first when the file is
 // missing), sets soundEnabled and opens the window. A mode the display
 // refuses is said, then the settings program lets the player choose again
 // and the window is tried once more with that choice. False, after showing
-// why, when there is no window.
+// why, when there is no window; a quit signal while the settings program
+// runs ends it and gives false without a word.
 bool openDisplay(const char* title);
 // Switches the display and opens the window and its context (in a window on
 // the desktop when startInWindow asked for it); false, with the desktop's

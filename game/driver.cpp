@@ -1,7 +1,9 @@
 #include "game/driver.h"
 
+#include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "game/display.h"
 #include "game/window_procedure.h"
@@ -51,8 +53,9 @@ int runGame() {
     startScreen();
     carryUndoHistoryAcrossRuns();
     // Without a window no message could ever end the loop: stop here, before
-    // the tick starts, and leave the saved game as it was.
-    if (!openDisplay(kWindowTitle)) return 1;
+    // the tick starts, and leave the saved game as it was. A quit signal
+    // while the settings program ran is an orderly end, as a close is.
+    if (!openDisplay(kWindowTitle)) return platform::quitSignalWaiting() ? 0 : 1;
     startSound();
     loadGameTextures();
     {
@@ -71,6 +74,8 @@ int runGame() {
     // end of the Escape fade, which is a normal quit too, not the code of
     // whatever key happened to be the last message.
     int exitCode = 0;
+    // The player ends the game with Escape or a close; a quit signal is not the player.
+    bool endedBySignal = false;
     while (endGame == 0) {
         platform::Message taken;
         if (platform::peekMessage(taken)) {
@@ -78,6 +83,7 @@ int runGame() {
                 exitCode = static_cast<int>(taken.wParam);
                 endGame = 1;
             } else {
+                if (taken.type == platform::MessageType::Close) endedBySignal = taken.bySignal;
                 gameWindowProc(taken);
             }
         } else if (inputState.active) {
@@ -89,7 +95,16 @@ int runGame() {
     }
 
     tickTimer.stop();
-    saveGame();
+    const std::string saveFailure = saveGame();
     closeDisplay();
+    // A save that fails is always said; to the player's face only when the
+    // player ended the game, not when a signal did (nobody may be watching).
+    if (!saveFailure.empty()) {
+        if (endedBySignal) {
+            std::fprintf(stderr, "%s\n", saveFailure.c_str());
+        } else {
+            platform::showMessage("Error", saveFailure.c_str(), platform::MessageIcon::Error);
+        }
+    }
     return exitCode;
 }

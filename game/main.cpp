@@ -1,6 +1,6 @@
 // Quillmere: a full-screen 3D sliding-tile picture puzzle. Everything it
 // reads and writes lies in the working folder: the one it was started in when
-// that holds data/, else the player's own folder.
+// the game program stands there, else the player's own folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,9 +15,30 @@
 #include "puzzle/assets.h"
 #include "puzzle/own_pictures.h"
 
+namespace {
+
+// The settings program for the player's folder, without the game: its exit
+// code is the game's.
+int runSettingsOnly() {
+    int exitCode = 0;
+    switch (runSettingsProgramSaying(&exitCode)) {
+        case platform::RunResult::Finished:
+            return exitCode;
+        case platform::RunResult::Interrupted:
+            return 0;
+        case platform::RunResult::CouldNotStart:
+        case platform::RunResult::WaitFailed:
+            return 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const CommandLineAnswer answer = readCommandLine(argc, argv);
-    if (answer.action != CommandLineAnswer::Action::Play) {
+    const bool settingsOnly = answer.action == CommandLineAnswer::Action::Settings;
+    if (answer.action != CommandLineAnswer::Action::Play && !settingsOnly) {
         std::fputs(answer.text.c_str(),
                    answer.action == CommandLineAnswer::Action::Print ? stdout : stderr);
         return answer.exitCode;
@@ -35,6 +56,7 @@ int main(int argc, char** argv) {
         platform::showMessage("Error", error.c_str(), platform::MessageIcon::Error);
         return 1;
     }
+    if (settingsOnly) return runSettingsOnly();
     // The pictures asked for go into pictures/ and the next puzzle shows the
     // first of them; when none could be taken there is nothing new to show.
     bool allTaken = true;

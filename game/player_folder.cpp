@@ -67,10 +67,33 @@ bool linkTo(const char* name, const fs::path& target, std::string& error) {
     return true;
 }
 
-fs::path ownExecutable() {
-    std::error_code failed;
-    fs::path executable = fs::read_symlink("/proc/self/exe", failed);
-    return failed ? fs::path() : executable;
+bool sameFile(const fs::path& one, const fs::path& other) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(one.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// The working folder just entered is the player's own: theirs, and nobody
+// else may write in it (a link to another user's folder, or a folder others
+// can write, could hold anything).
+bool workingFolderIsPlayers(const fs::path& folder, std::string& error) {
+    struct stat info {};
+    if (::stat(".", &info) != 0) {
+        error = describe("Cannot use the folder", folder, errno);
+        return false;
+    }
+    const char* why = nullptr;
+    if (info.st_uid != ::getuid()) {
+        why = "belongs to another user";
+    } else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        why = "can be written by other users";
+    }
+    if (why == nullptr) return true;
+    error = "The folder for the player's files, " + folder.string() + ", " + why +
+            ": the game uses nothing in it. It must be the player's own, writable by the "
+            "player alone (chmod go-w).";
+    return false;
 }
 
 }  // namespace
@@ -78,10 +101,22 @@ fs::path ownExecutable() {
 InstalledPlaces installedPlaces(const fs::path& executable) {
     const fs::path gameFolder = executable.parent_path();
     InstalledPlaces installed{(gameFolder / QUILLMERE_DATA_FROM_GAME).lexically_normal(),
-                              (gameFolder / QUILLMERE_CONFIG_FROM_GAME).lexically_normal()};
+                              (gameFolder / QUILLMERE_CONFIG_FROM_GAME).lexically_normal(), true};
     std::error_code ignored;
     if (fs::is_directory(installed.data, ignored)) return installed;
-    return {gameFolder / "data", gameFolder / "config"};
+    return {gameFolder / "data", gameFolder / "config", false};
+}
+
+fs::path gameProgram() {
+    std::error_code failed;
+    fs::path executable = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? fs::path() : executable;
+}
+
+bool gameStandsIn(const fs::path& folder, const fs::path& program) {
+    if (program.empty()) return false;
+    return sameFile(folder, program.parent_path()) ||
+           sameFile(folder / program.filename(), program);
 }
 
 fs::path playerFolderPath(const char* xdgDataHome, const char* home) {
@@ -102,16 +137,28 @@ bool enterPlayerFolder(const fs::path& folder, const InstalledPlaces& places, st
         return false;
     }
     if (!makeFolders(folder, error)) return false;
+    std::error_code ignored;
+    const fs::path previous = fs::current_path(ignored);
     if (::chdir(folder.c_str()) != 0) {
         error = describe("Cannot enter the folder", folder, errno);
+        return false;
+    }
+    if (!workingFolderIsPlayers(folder, error)) {
+        // Back where it was started, as if the folder had never been entered.
+        if (!previous.empty()) {
+            [[maybe_unused]] const int back = ::chdir(previous.c_str());
+        }
         return false;
     }
     return linkTo("data", places.data, error) && linkTo("config", places.config, error);
 }
 
-bool choosePlayerFolder(std::string& error) {
-    std::error_code ignored;
-    if (fs::exists("data", ignored)) return true;
+bool choosePlayerFolder(const fs::path& program, std::string& error) {
+    const InstalledPlaces places = installedPlaces(program);
+    // The run folder, or a folder of links to the game: its files stay there.
+    if (!places.installed && gameStandsIn(".", program)) return true;
     return enterPlayerFolder(playerFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
-                             installedPlaces(ownExecutable()), error);
+                             places, error);
 }
+
+bool choosePlayerFolder(std::string& error) { return choosePlayerFolder(gameProgram(), error); }

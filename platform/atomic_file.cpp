@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,23 @@ void syncFolder(const std::string& folder) {
     ::close(handle);
 }
 
+// The file `path` names once links in its place are followed, so that a link
+// the player put there stays a link and its target gets the new bytes. A
+// link's relative target is taken from the link's own folder.
+std::string followLinks(std::string path) {
+    constexpr int kMostLinks = 40;  // as the system's own limit on a chain of links
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target[0] == '/' ? target : folderOf(path) + "/" + target;
+    }
+    return path;
+}
+
 bool fail(std::string* failure, const char* what, int error) {
     if (failure) *failure = std::string(what) + ": " + std::strerror(error);
     return false;
@@ -52,8 +70,9 @@ std::string temporaryFileFor(const std::string& path) {
     return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".tmp";
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+bool writeFileAtomically(const std::string& named, const void* data, std::size_t size,
                          std::string* failure) {
+    const std::string path = followLinks(named);
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         return fail(failure, "not a regular file", EEXIST);

@@ -10,8 +10,10 @@
 
 namespace platform {
 
-/// Writes `size` bytes to `path` as above. Something that is not a regular
-/// file in the target's place (a folder, a pipe, a device) is never replaced.
+/// Writes `size` bytes to `path` as above. A link at `path` is written
+/// through: its target gets the bytes (the temporary file lies beside the
+/// target) and the link stays. Something that is not a regular file in the
+/// target's place (a folder, a pipe, a device) is never replaced.
 /// On failure the target is as it was, no temporary file is left, and
 /// `failure` (when given) says why in a few words.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,

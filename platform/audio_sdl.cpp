@@ -4,8 +4,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "platform/audio.h"
@@ -34,6 +40,44 @@ void silenceAlsa() {
     (void)done;
 }
 
+// A sound file is a few seconds of WAV or MP3; anything larger is not ours.
+constexpr std::size_t kMostSoundFileBytes = 8u << 20;
+
+// The whole of a sound file, read with the guard every reader of the game
+// has: a regular file only (a pipe or a device would hold or flood the
+// game), and no larger than kMostSoundFileBytes. Anything else gives nothing
+// and one line on standard error; a missing or unreadable file gives nothing
+// without a word, as a missing sound always has.
+std::optional<std::vector<unsigned char>> readSoundFile(const char* path) {
+    const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    struct stat status {};
+    const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || static_cast<std::size_t>(status.st_size) > kMostSoundFileBytes) {
+        ::close(file);
+        std::fprintf(stderr, "%s: %s; this sound stays silent.\n", path,
+                     regular ? "larger than a sound file can be" : "not a regular file");
+        return std::nullopt;
+    }
+    // One byte more than the limit allows, so that a file still growing shows.
+    std::vector<unsigned char> bytes(kMostSoundFileBytes + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t part = ::read(file, bytes.data() + got, bytes.size() - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    ::close(file);
+    if (got > kMostSoundFileBytes) {
+        std::fprintf(stderr, "%s: larger than a sound file can be; this sound stays silent.\n",
+                     path);
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 class MixerAudioOutput final : public AudioOutput {
 public:
     ~MixerAudioOutput() override { close(); }
@@ -55,7 +99,11 @@ public:
 
     SampleHandle loadSample(const char* path, std::uint32_t, std::uint32_t) override {
         if (!open_ || path == nullptr) return 0;
-        Mix_Chunk* chunk = Mix_LoadWAV(path);  // WAV, MP3 and the rest SDL2_mixer decodes
+        const auto bytes = readSoundFile(path);
+        if (!bytes) return 0;
+        // WAV, MP3 and the rest SDL2_mixer decodes, from the bytes read.
+        Mix_Chunk* chunk =
+            Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
         if (chunk == nullptr) return 0;
         const int channel = static_cast<int>(samples_.size());
         Mix_AllocateChannels(channel + 1);

@@ -47,6 +47,18 @@ struct Pad {
 };
 
 std::array<bool, kVirtualKeyCount> keyboardHeld{};
+// A key that went up only because the window lost the keyboard (SDL lets go
+// of it then) is Marked. When the keyboard comes back SDL reports the keys
+// still down as fresh presses, shortly after: a Marked key that goes down
+// while the keyboard is away or within kFocusSettleMs of its return was held
+// all along, and is Swallowed (its downs are no press) until it goes up. A
+// Marked key pressed later was let go meanwhile and counts at once.
+enum class AcrossFocus { None, Marked, Swallowed };
+std::array<AcrossFocus, kVirtualKeyCount> acrossFocus{};
+constexpr Uint32 kFocusSettleMs = 1000;
+Uint32 focusReturnedAt = 0;
+// True from the window's gaining the keyboard to its losing it.
+bool hadKeyboard = false;
 std::map<SDL_JoystickID, Pad> pads;
 bool subsystemOpen = false;
 
@@ -138,6 +150,17 @@ void removePad(SDL_JoystickID id, std::deque<Message>& out) {
 
 void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
     if (virtualKey <= 0 || virtualKey >= kVirtualKeyCount) return;
+    AcrossFocus& across = acrossFocus[virtualKey];
+    const bool keyboardAway = SDL_GetKeyboardFocus() == nullptr;
+    if (!down) {
+        // SDL's own letting go when the keyboard leaves: the key was not released.
+        const bool letGoBySdl = keyboardHeld[virtualKey] && keyboardAway && hadKeyboard;
+        across = letGoBySdl ? AcrossFocus::Marked : AcrossFocus::None;
+    } else if (across == AcrossFocus::Marked) {
+        const bool settling = keyboardAway || SDL_GetTicks() - focusReturnedAt < kFocusSettleMs;
+        across = settling ? AcrossFocus::Swallowed : AcrossFocus::None;
+    }
+    if (down && across == AcrossFocus::Swallowed) return;
     keyboardHeld[virtualKey] = down;
     if (down) {
         out.push_back(keyMessage(MessageType::KeyDown, virtualKey));
@@ -145,6 +168,13 @@ void keyboardKey(bool down, int virtualKey, std::deque<Message>& out) {
         out.push_back(keyMessage(MessageType::KeyUp, virtualKey));
     }
 }
+
+void keyboardFocusReturned() {
+    focusReturnedAt = SDL_GetTicks();
+    hadKeyboard = true;
+}
+
+void keyboardFocusLeft() { hadKeyboard = false; }
 
 bool gamepadEvent(const SDL_Event& event, std::deque<Message>& out) {
     switch (event.type) {

@@ -17,6 +17,12 @@ namespace platform {
 // Repeats arrive as further key-downs, as they always have.
 void keyboardKey(bool down, int virtualKey, std::deque<Message>& out);
 
+// The window has the keyboard again: a key that was down when it left, and
+// is still down, counts as a press only once released and pressed again.
+void keyboardFocusReturned();
+// The window has lost the keyboard (after SDL has let go of its keys).
+void keyboardFocusLeft();
+
 // SDL's game-controller events: pads opened as they arrive and closed as they
 // leave, their D-pad, left stick, A, B and Start turned into key messages.
 // False for events that are not a pad's.

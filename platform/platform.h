@@ -65,12 +65,15 @@ struct Message {
     int height = 0;
     int x = 0;
     int y = 0;
+    bool bySignal = false;  // Close: a quit signal asked for it, not the player
 };
 
 // Takes the next message without waiting; false when none is waiting.
 // Also carries out a pending pointer-hold request (see requestPointerHold).
 // The quit signals SIGTERM, SIGINT, SIGHUP and SIGQUIT arrive as Close.
 bool peekMessage(Message& message);
+// True while a quit signal has come that no peekMessage has taken yet.
+bool quitSignalWaiting();
 // Queues a Quit message carrying exitCode, as the window procedure does on Close.
 void postQuit(int exitCode);
 
@@ -130,10 +133,13 @@ void setPointerPosition(int x, int y);
 void requestPointerHold(int x, int y);
 
 // --- Starting a program ----------------------------------------------------------
-enum class RunResult { Finished, CouldNotStart, WaitFailed };
-// Starts `program` (a path relative to the working directory, no shell, no
-// search path) with no arguments and waits for it to end.
-RunResult runAndWait(const char* program);
+// Interrupted: a quit signal came while waiting; the program was asked to
+// end (SIGTERM) and has ended, and the signal still waits as a Close.
+enum class RunResult { Finished, CouldNotStart, WaitFailed, Interrupted };
+// Starts `program` (a path, no shell, no search path) with no arguments in
+// the working directory and waits for it to end; its exit code (128 + the
+// signal when a signal ended it) goes to `exitCode` when it finished.
+RunResult runAndWait(const char* program, int* exitCode = nullptr);
 
 // --- Periodic timer -----------------------------------------------------------------
 // Calls `tick` on a thread of its own at absolute deadlines every `periodMs`

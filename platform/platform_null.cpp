@@ -143,8 +143,11 @@ void setPointerPosition(int x, int y) {
 
 void requestPointerHold(int, int) { pointerHoldRequested = true; }
 
-RunResult runAndWait(const char* program) {
+bool quitSignalWaiting() { return state().runResult == RunResult::Interrupted; }
+
+RunResult runAndWait(const char* program, int* exitCode) {
     record(std::string("runAndWait ") + program);
+    if (exitCode != nullptr) *exitCode = 0;
     return state().runResult;
 }
 

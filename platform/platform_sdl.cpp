@@ -70,21 +70,23 @@ std::atomic<std::uint64_t> pointerHoldRequest{0};
 constexpr std::uint64_t kHoldPending = std::uint64_t{1} << 63;
 constexpr std::uint64_t kCoordinateMask = (std::uint64_t{1} << 31) - 1;
 
-// Raised by SIGHUP or SIGQUIT; the next peekMessage turns it into a close.
+// Raised by a quit signal; the next peekMessage turns it into a close.
 std::atomic<bool> quitSignalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void onQuitSignal(int) { quitSignalled.store(true); }
 
-// The terminal closing (SIGHUP) and SIGQUIT end the game the way SIGTERM does
-// (SDL turns that into a quit): through the main loop, so that the game is
-// saved and the desktop's mode comes back. A signal the game was started
-// with ignored (nohup) stays ignored.
+// SIGTERM, SIGINT, the terminal closing (SIGHUP) and SIGQUIT end the game
+// through the main loop, so that the game is saved and the desktop's mode
+// comes back. They are the game's own rather than SDL's, so that a close the
+// player asked for can be told from one a signal asked for. A signal the game
+// was started with ignored (nohup) stays ignored.
 void catchQuitSignals() {
     static bool caught = false;
     if (caught) return;
     caught = true;
-    for (int number : {SIGHUP, SIGQUIT}) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         struct sigaction current {};
         if (sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction handler {};
@@ -302,6 +304,10 @@ void translateEvent(const SDL_Event& event, std::deque<Message>& out) {
     // SDL lets go of the keyboard's keys when the focus leaves; the pads' too.
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releaseGamepadControls(out);
+        keyboardFocusLeft();
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        keyboardFocusReturned();
     }
 }
 
@@ -371,6 +377,7 @@ bool peekMessage(Message& message) {
     if (quitSignalled.exchange(false)) {
         message = Message{};
         message.type = MessageType::Close;
+        message.bySignal = true;
         return true;
     }
     {
@@ -393,6 +400,8 @@ bool peekMessage(Message& message) {
     return true;
 }
 
+bool quitSignalWaiting() { return quitSignalled.load(); }
+
 void postQuit(int exitCode) {
     Message quit;
     quit.type = MessageType::Quit;
@@ -407,12 +416,12 @@ bool startVideo(std::string& failure) {
         failure = "the Wayland compositor offers no seat: no keyboard, pointer or pad";
         return false;
     }
+    // The quit signals are the game's own, never SDL's: set up before SDL starts.
+    catchQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = std::string("the video system could not start: ") + SDL_GetError();
         return false;
     }
-    // SDL has just taken SIGINT and SIGTERM; the other quit signals join them.
-    catchQuitSignals();
     // With no display SDL falls back on drivers that show nothing: a game
     // nobody can see or close. That counts as no display, unless asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -656,17 +665,40 @@ void requestPointerHold(int x, int y) {
     pointerHoldRequest.store(kHoldPending | (clampedX << 31) | clampedY);
 }
 
-RunResult runAndWait(const char* program) {
+RunResult runAndWait(const char* program, int* exitCode) {
+    // A quit signal while the program runs is the game's to answer, not a kill.
+    catchQuitSignals();
     pid_t pid = 0;
     char* const argv[] = {const_cast<char*>(program), nullptr};
     if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
         return RunResult::CouldNotStart;
     }
+    constexpr auto kPoll = std::chrono::milliseconds(20);
+    // A program that does not end within this time of being asked is killed.
+    constexpr auto kGrace = std::chrono::seconds(5);
     int status = 0;
+    bool asked = false;
+    std::chrono::steady_clock::time_point killAt{};
     for (;;) {
-        if (waitpid(pid, &status, 0) == pid) return RunResult::Finished;
-        if (errno != EINTR) return RunResult::WaitFailed;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return RunResult::WaitFailed;
+        if (!asked && quitSignalled.load()) {
+            // The game is asked to end: so is the program it waits for.
+            kill(pid, SIGTERM);
+            asked = true;
+            killAt = std::chrono::steady_clock::now() + kGrace;
+        } else if (asked && std::chrono::steady_clock::now() > killAt) {
+            kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(kPoll);
     }
+    if (asked) return RunResult::Interrupted;
+    if (exitCode != nullptr) {
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return RunResult::Finished;
 }
 
 }  // namespace platform

@@ -86,7 +86,9 @@ void processInput() {
         s.quitRequested = 1;
         s.fadeOutDone = 0;
     }
-    if (inputState.keys[VK_RETURN] && s.solved == 1) s.spinState = 1;
+    // Enter turns the tray only while it rests: held through a turn, it would
+    // start the first half again and cross the half turn a second time.
+    if (inputState.keys[VK_RETURN] && s.solved == 1 && s.spinState == 0) s.spinState = 1;
 }
 
 void shuffleStep() {

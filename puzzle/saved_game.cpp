@@ -1,6 +1,8 @@
 // The saved game. The file has no header, version or checksum, so a file is
 // only used when every field holds what the game itself would have written;
-// anything else is kept aside as Quillmere.sav.bad and a new puzzle starts.
+// anything else is kept aside as Quillmere.sav.bad (or .bad.1, .bad.2, ...)
+// and a new puzzle starts. A saved game the game cannot read, or that the
+// player made read-only, is never replaced.
 #include "puzzle/saved_game.h"
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -126,18 +129,32 @@ bool usable(const SavedFields& fields) {
            isStandardSolvedArrangement(fields.solvedBoard);
 }
 
+// What start-up found in the saved game's place.
+struct SavedGameRead {
+    enum class Kind { None, Bytes, Unreadable } kind = Kind::None;
+    std::vector<unsigned char> bytes;  // for Bytes
+    int error = 0;                     // for Unreadable
+};
+
 // The saved game's bytes, one more than a saved game holds at most so that a
-// longer file shows as such; nothing when there is no saved game to read.
-// Something that is not a plain file (a folder, a pipe, a device) counts as
-// no saved game and is never waited on. A file that cannot be read to its end
-// gives no bytes, like an empty one.
-std::optional<std::vector<unsigned char>> readSavedGame() {
+// longer file shows as such. No file, or something that is not a plain file
+// (a folder, a pipe, a device), is no saved game and is never waited on. A
+// file that is there but cannot be opened or read to its end is Unreadable:
+// the player's game may still be in it.
+SavedGameRead readSavedGame() {
+    SavedGameRead result;
     const int file = open(kSavedGameFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) return std::nullopt;
+    if (file < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) {
+            result.kind = SavedGameRead::Kind::Unreadable;
+            result.error = errno;
+        }
+        return result;
+    }
     struct stat status {};
     if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(file);
-        return std::nullopt;
+        return result;
     }
     std::vector<unsigned char> bytes(kSavedGameBytes + 1);
     std::size_t got = 0;
@@ -146,14 +163,54 @@ std::optional<std::vector<unsigned char>> readSavedGame() {
         if (part == 0) break;
         if (part < 0 && errno == EINTR) continue;
         if (part < 0) {
-            got = 0;
-            break;
+            result.kind = SavedGameRead::Kind::Unreadable;
+            result.error = errno;
+            close(file);
+            return result;
         }
         got += static_cast<std::size_t>(part);
     }
     close(file);
     bytes.resize(got);
-    return bytes;
+    result.kind = SavedGameRead::Kind::Bytes;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+// Why the file in the saved game's place must not be saved over this run;
+// empty when it may.
+std::string& notToBeSavedOver() {
+    static std::string why;
+    return why;
+}
+
+// Moves a damaged saved game aside under the first free name of
+// Quillmere.sav.bad, Quillmere.sav.bad.1, Quillmere.sav.bad.2, ..., so that
+// no earlier one is ever replaced. False, with errno set, when it cannot.
+bool keepDamagedAside() {
+    for (int number = 0;; ++number) {
+        const std::string name = number == 0
+                                     ? std::string(kDamagedSavedGameFile)
+                                     : kDamagedSavedGameFile + ("." + std::to_string(number));
+        if (renameat2(AT_FDCWD, kSavedGameFile, AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL) return false;
+        // A file system without the no-replace rename: the name is checked first.
+        struct stat taken {};
+        if (lstat(name.c_str(), &taken) == 0) continue;
+        return std::rename(kSavedGameFile, name.c_str()) == 0;
+    }
+}
+
+// True when the player has made the saved game read-only: it has no write
+// permission at all, or none for this user.
+bool savedGameReadOnly() {
+    struct stat status {};
+    if (stat(kSavedGameFile, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return access(kSavedGameFile, W_OK) != 0 && (errno == EACCES || errno == EPERM);
 }
 
 nlohmann::json& companionResumed() {
@@ -212,16 +269,28 @@ void keepBesideSavedGame(const std::string& key, std::function<nlohmann::json()>
 void loadSavedGame() {
     companionResumed() = nlohmann::json::object();
     keepBesideSavedGame(kPictureKey, [] { return nlohmann::json(shownPictureName()); });
-    const auto bytes = readSavedGame();
-    if (!bytes) {
+    notToBeSavedOver().clear();
+    const SavedGameRead read = readSavedGame();
+    if (read.kind == SavedGameRead::Kind::Unreadable) {
+        // Left exactly as it is: a new puzzle plays, and is not saved over it.
+        notToBeSavedOver() = std::string("it cannot be read (") + std::strerror(read.error) + ")";
         startNewPuzzle();
         return;
     }
+    if (read.kind == SavedGameRead::Kind::None) {
+        startNewPuzzle();
+        return;
+    }
+    const std::vector<unsigned char>* bytes = &read.bytes;
     SavedFields fields;
     if (bytes->size() == kSavedGameBytes) fields = decode(*bytes);
     if (bytes->size() != kSavedGameBytes || !usable(fields)) {
-        // Kept as it is, replacing an older one, and never read again.
-        std::rename(kSavedGameFile, kDamagedSavedGameFile);
+        // Kept as it is beside the others and never read again; when it
+        // cannot be moved aside, it stays in place and is not saved over.
+        if (!keepDamagedAside()) {
+            notToBeSavedOver() = std::string("it is damaged and cannot be kept aside (") +
+                                 std::strerror(errno) + ")";
+        }
         startNewPuzzle();
         return;
     }
@@ -250,7 +319,7 @@ void loadSavedGame() {
     checkSolved();
 }
 
-void saveGame() {
+std::string saveGame() {
     SavedBytes bytes{};
     {
         std::lock_guard lock(gameMutex);
@@ -258,9 +327,22 @@ void saveGame() {
         landSlideSilently();
         bytes = encode(fieldsOf(gameState));
     }
-    if (!platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size())) return;
+    if (!notToBeSavedOver().empty()) {
+        std::fprintf(stderr, "%s: this game is not saved: %s, so the game does not save over it.\n",
+                     kSavedGameFile, notToBeSavedOver().c_str());
+        return {};
+    }
+    if (savedGameReadOnly()) {
+        std::fprintf(stderr, "%s is read-only: this game is not saved over it.\n", kSavedGameFile);
+        return {};
+    }
+    std::string failure;
+    if (!platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size(), &failure)) {
+        return std::string("The game could not be saved: ") + kSavedGameFile + ": " + failure + ".";
+    }
     if (!companionKeepers().empty()) {
         writeSavedGameCompanion(std::vector<unsigned char>(bytes.begin(), bytes.end()),
                                 companionToSave());
     }
+    return {};
 }

@@ -9,7 +9,9 @@
 #include <string>
 
 constexpr const char* kSavedGameFile = "Quillmere.sav";
-// Where a damaged or foreign saved game is kept, byte for byte, instead of being used.
+// Where a damaged or foreign saved game is kept, byte for byte, instead of
+// being used; when that name is taken, the first free one of ".1", ".2", ...
+// after it.
 constexpr const char* kDamagedSavedGameFile = "Quillmere.sav.bad";
 // The save is written here first and then renamed over the saved game, so
 // that no crash or full disk ever leaves half a file behind.
@@ -22,9 +24,13 @@ constexpr int kSavedGameBytes = 76;
 // not be called with gameMutex held.
 void loadSavedGame();
 // Lands a gliding tile silently, then writes the board, the gap, the solved
-// reference and the picture position. A failure leaves the earlier saved game
-// as it was and says nothing. Must not be called with gameMutex held.
-void saveGame();
+// reference and the picture position; a link at the saved game is written
+// through. A saved game that could not be read at start-up, or that the
+// player made read-only, is not saved over: a line on standard error says so.
+// A write that fails leaves the earlier saved game as it was and returns a
+// sentence for the player saying why; empty otherwise. Must not be called
+// with gameMutex held.
+std::string saveGame();
 
 // What "Quillmere.sav.json" held for the saved game that loadSavedGame resumed
 // (see saved_game_companion.h); an empty object when it held nothing for it,

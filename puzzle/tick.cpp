@@ -73,7 +73,9 @@ void advanceSlide(GameState& s) {
     checkSolved();
 }
 
-// A fade-in always wins: a fade-out wanted meanwhile is dropped when it ends.
+// A fade-in always wins: a fade-out wanted meanwhile is dropped when it ends,
+// except Escape's, which starts then. An Escape is acted on or forgotten, never
+// left to end the game at some later fade to black.
 void advanceFades(GameState& s) {
     const float amount = kFadeSpeed * s.tickStep;
     if (s.fadingIn == 1) {
@@ -81,7 +83,7 @@ void advanceFades(GameState& s) {
         if (s.fadeAlpha <= 0.0f) {
             s.fadeAlpha = 0.0f;
             s.fadingIn = 0;
-            s.fadingOut = 0;
+            s.fadingOut = s.quitRequested == 1 ? 1 : 0;
         }
     } else if (s.fadingOut == 1) {
         s.fadeAlpha += amount;

@@ -15,6 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
+# A folder of links to the build: the game beside config stands here too, so
+# config keeps its settings here, in the working folder.
+ln -s "$(dirname "$program")/quillmere" quillmere
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

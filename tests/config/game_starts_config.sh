@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end (run inside with_xvfb.sh): the real game in a folder without
-# ZEK.cfg starts the real settings program beside it and waits; a key press in
+# End to end (run inside with_xvfb.sh): the real game, linked into a folder
+# without ZEK.cfg, starts the real settings program beside it and waits; a key press in
 # the dialog ends it, and the game then opens its window with those settings.
 # With "fifo" as the last argument ZEK.cfg is a FIFO nobody writes to: neither
 # program may wait on it, config leaves it alone and the game takes the defaults.
@@ -36,11 +36,14 @@ fail() {
 }
 
 cd "$work"
-ln -s "$program" config
+# A folder of links to the build: the game keeps its files where it stands,
+# and starts the settings program that stands beside it.
+ln -s "$game" quillmere
 ln -s "$data" data
+[[ $(dirname "$game") == $(dirname "$program") ]] || fail "config does not stand beside the game"
 [[ $settings == fifo ]] && mkfifo ZEK.cfg
 
-QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
+QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy ./quillmere >"$work/game.log" 2>&1 &
 game_pid=$!
 
 dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^ZEKConfig$' | head -n1) ||

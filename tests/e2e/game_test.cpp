@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +21,11 @@ const std::filesystem::path kGame = QUILLMERE_GAME;
 const std::filesystem::path kRunData = QUILLMERE_RUN_DATA;
 constexpr auto kExitWait = 4s;
 
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 class GameOnXvfb : public testing::Test {
 protected:
     void SetUp() override {
@@ -27,9 +33,9 @@ protected:
         ASSERT_TRUE(server_.running()) << server_.failure();
     }
 
-    // Starts the game once its folder is ready.
-    void startGame() {
-        game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name());
+    // Starts the game once its folder is ready; `game` in place of the build's.
+    void startGame(const std::filesystem::path& game = kGame) {
+        game_ = std::make_unique<GameProcess>(game, folder_.path(), server_.name());
         ASSERT_TRUE(game_->started());
     }
 
@@ -225,7 +231,8 @@ TEST_F(GameOnXvfb, KeysWithoutAltDoNotCloseIt) {
     expectEndsWith(0);
 }
 
-// Without a settings file the game runs ./config, waits for it, then reads the file.
+// Without a settings file the game runs the settings program beside it,
+// waits for it, then reads the file.
 struct ConfigCase {
     const char* name;
     const char* configBody;  // nullptr: no ./config at all
@@ -240,8 +247,10 @@ class SettingsProgram : public GameOnXvfb, public testing::WithParamInterface<Co
 TEST_P(SettingsProgram, RunsBeforeTheWindow) {
     const ConfigCase& c = GetParam();
     prepareGameFolder(folder_.path(), kRunData, {});
+    // The game runs the settings program beside it: here the stand-in.
+    const auto game = copyGameInto(kGame, folder_.path());
     if (c.configBody != nullptr) writeConfigStandIn(folder_.path(), c.configBody);
-    startGame();
+    startGame(game);
     if (c.windowOpens) {
         const XWindowId window = gameWindow();
         ASSERT_NE(window, 0u);
@@ -274,6 +283,99 @@ INSTANTIATE_TEST_SUITE_P(
                    "WAIT FOR CONFIG ERROR: Error executing config program"}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
+// SIGTERM while the settings program is open ends the settings program and
+// then the game, the orderly way: exit code 0, no window, the saved game as it was.
+TEST_F(GameOnXvfb, SigtermWhileTheSettingsProgramRunsEndsBoth) {
+    prepareGameFolder(folder_.path(), kRunData, {});
+    const auto game = copyGameInto(kGame, folder_.path());
+    writeConfigStandIn(folder_.path(),
+                       "trap 'echo ended > config-ended; exit 0' TERM\n"
+                       "touch config-running\n"
+                       "while :; do sleep 0.05; done");
+    std::array<std::array<std::int16_t, 4>, 4> board{};
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) board[x][y] = static_cast<std::int16_t>(x + 4 * y);
+    board[3][3] = -1;
+    writeSavedGame(folder_.path(), board, 3, 3, 0);
+    const auto savedBefore = fileBytes(folder_.path() / "Quillmere.sav");
+    startGame(game);
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(folder_.path() / "config-running") &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(std::filesystem::exists(folder_.path() / "config-running"))
+        << "the settings program never ran; the game said:\n"
+        << game_->errors();
+
+    game_->signal(SIGTERM);
+    expectEndsWith(0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "config-ended"))
+        << "the settings program was not asked to end";
+    EXPECT_FALSE(server_.findWindow("Quillmere", 100ms).has_value());
+    EXPECT_EQ(fileBytes(folder_.path() / "Quillmere.sav"), savedBefore);
+    EXPECT_EQ(game_->errors().find("ERROR"), std::string::npos) << game_->errors();
+}
+
+// Whose folder and whose program: started from a folder that is not where
+// the game stands (someone else's, holding data/ and a program named config),
+// the game keeps its files in the player's own folder and never runs that
+// program; a player's folder that others can write is refused outright.
+struct ForeignFolderCase {
+    const char* name;
+    bool playersFolderOpenToOthers;
+    int exitCode;
+    const char* said;  // on standard error, or nullptr
+};
+void PrintTo(const ForeignFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class ForeignFolder : public GameOnXvfb, public testing::WithParamInterface<ForeignFolderCase> {};
+
+TEST_P(ForeignFolder, NothingInItIsRunAndThePlayersFolderMustBeTheirs) {
+    const ForeignFolderCase& c = GetParam();
+    namespace fs = std::filesystem;
+    const fs::path start = folder_.path() / "someone-elses";
+    fs::create_directories(start);
+    prepareGameFolder(start, kRunData, {});
+    writeConfigStandIn(start, "touch " + (folder_.path() / "foreign-config-ran").string());
+    fs::permissions(start, fs::perms::all);
+    const fs::path xdg = folder_.path() / "xdg";
+    const fs::path players = xdg / "quillmere";
+    fs::create_directories(players);
+    fs::permissions(xdg, fs::perms::owner_all);
+    fs::permissions(players, c.playersFolderOpenToOthers ? fs::perms::all : fs::perms::owner_all);
+    const auto settings = settingsFile(0, 2, 1, 3);
+    std::ofstream(players / "ZEK.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(settings.data()),
+               static_cast<std::streamsize>(settings.size()));
+
+    game_ = std::make_unique<GameProcess>(
+        kGame, start, server_.name(),
+        std::vector<std::string>{"XDG_DATA_HOME=" + xdg.string(),
+                                 "HOME=" + (folder_.path() / "home").string()},
+        std::vector<std::string>{}, std::vector<std::string>{}, false);
+    ASSERT_TRUE(game_->started());
+    if (c.exitCode == 0) {
+        const XWindowId window = gameWindow();
+        ASSERT_NE(window, 0u);
+        server_.requestClose(window);
+    }
+    expectEndsWith(c.exitCode);
+    EXPECT_FALSE(fs::exists(folder_.path() / "foreign-config-ran")) << "the foreign program ran";
+    EXPECT_FALSE(fs::exists(start / "Quillmere.sav")) << "the game kept its files there";
+    EXPECT_EQ(fs::exists(players / "Quillmere.sav"), c.exitCode == 0);
+    if (c.said != nullptr) {
+        EXPECT_NE(game_->errors().find(c.said), std::string::npos) << game_->errors();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, ForeignFolder,
+                         testing::Values(ForeignFolderCase{"StartedFromIt", false, 0, nullptr},
+                                         ForeignFolderCase{"PlayersFolderOpenToOthers", true, 1,
+                                                           "can be written by other users"}),
+                         [](const testing::TestParamInfo<ForeignFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A FIFO named ZEK.cfg is no settings file: the game treats it as missing
 // (here no ./config exists to ask), opens its window with the defaults and
 // never waits on the FIFO; the FIFO is left as it was.
@@ -281,7 +383,7 @@ TEST_F(GameOnXvfb, AFifoInPlaceOfTheSettingsFileIsNotWaitedOn) {
     prepareGameFolder(folder_.path(), kRunData, {});
     const auto fifo = folder_.path() / "ZEK.cfg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    startGame();
+    startGame(copyGameInto(kGame, folder_.path()));
     const XWindowId window = gameWindow();
     ASSERT_NE(window, 0u);
     EXPECT_EQ(server_.windowSize(window), (std::pair{1024, 768}));

@@ -3,7 +3,9 @@
 // finds, a damaged save is kept aside, and a save that cannot be written
 // changes neither the earlier file nor the game's exit code.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,12 +61,16 @@ protected:
     void prepare(const fs::path& folder = {}) {
         gameFolder_ = folder.empty() ? folder_.path() : folder;
         prepareGameFolder(gameFolder_, kRunData, settingsFile(0, 2, 1, 3));
+        // The game stands in its folder (made now: the folder may turn read-only).
+        fs::create_symlink(kGame, gameFolder_ / kGame.filename());
     }
     fs::path file(const char* name) const { return gameFolder_ / name; }
 
     // Starts the game and waits for its window and the end of the first fade-in.
-    void start() {
-        game_ = std::make_unique<GameProcess>(kGame, gameFolder_, server_.name());
+    void start(const std::vector<std::string>& environment = {},
+               const std::vector<std::string>& launcher = {}) {
+        game_ = std::make_unique<GameProcess>(kGame, gameFolder_, server_.name(), environment,
+                                              std::vector<std::string>{}, launcher);
         ASSERT_TRUE(game_->started());
         const auto window = server_.findWindow("Quillmere", 10s);
         ASSERT_TRUE(window.has_value()) << "no window; the game said:\n" << game_->errors();
@@ -76,8 +82,9 @@ protected:
     }
     void endsWithCodeZero() {
         const auto ended = game_->waitForExit(kExitWait);
-        ASSERT_TRUE(ended.has_value()) << "the game did not end; it said:\n" << game_->errors();
-        EXPECT_EQ(*ended, 0) << game_->errors();
+        game_errors_ = game_->errors();
+        ASSERT_TRUE(ended.has_value()) << "the game did not end; it said:\n" << game_errors_;
+        EXPECT_EQ(*ended, 0) << game_errors_;
         game_.reset();
     }
     void closeWithSigterm() {
@@ -99,6 +106,7 @@ protected:
     XServer server_;
     fs::path gameFolder_;
     std::unique_ptr<GameProcess> game_;
+    std::string game_errors_;  // what the game said, kept once it has ended
 };
 
 // The picture shown is kept when it is still found and becomes picture 0
@@ -244,5 +252,118 @@ INSTANTIATE_TEST_SUITE_P(SavedGame, SaveFault,
                          [](const testing::TestParamInfo<Fault>& info) {
                              return std::string(faultName(info.param));
                          });
+
+// As a player who is not root (root reads and writes whatever the modes
+// say): the game runs as `nobody` in a folder that user owns.
+class SavedGameAsAPlayer : public SavedGameOnXvfb {
+protected:
+    void SetUp() override {
+        SavedGameOnXvfb::SetUp();
+        if (geteuid() != 0) {
+            player_ = {};  // already a player: the game runs as this user
+            return;
+        }
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to play as";
+        uid_ = nobody->pw_uid;
+        gid_ = nobody->pw_gid;
+        player_ = {"setpriv", "--reuid=" + std::to_string(uid_), "--regid=" + std::to_string(gid_),
+                   "--clear-groups", "--"};
+        // The game must reach its own program and data through the build's folders.
+        if (access(kGame.c_str(), R_OK | X_OK) != 0) GTEST_SKIP() << "cannot check the game";
+    }
+    // The test's folder, prepared and handed to the player.
+    void prepareForPlayer() {
+        prepare();
+        if (!player_.empty()) {
+            for (const auto& entry : fs::recursive_directory_iterator(gameFolder_))
+                lchown(entry.path().c_str(), uid_, gid_);
+            chown(gameFolder_.c_str(), uid_, gid_);
+        }
+    }
+    void startAsPlayer(const std::vector<std::string>& environment = {}) {
+        start(environment, player_);
+    }
+
+    std::vector<std::string> player_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+};
+
+// A saved game the player cannot read, or has made read-only, is left
+// exactly as it is: a new puzzle plays (or the old one, read-only, resumes)
+// and standard error says it is not saved over.
+struct KeptCase {
+    const char* name;
+    fs::perms mode;
+    const char* said;
+};
+void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.name; }
+
+class KeptAsItIs : public SavedGameAsAPlayer, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptAsItIs, IsNeitherMovedNorReplaced) {
+    prepareForPlayer();
+    const Bytes earlier = saved_bytes::encode(midGame(0));
+    saved_bytes::writeFile(file("Quillmere.sav"), earlier);
+    lchown(file("Quillmere.sav").c_str(), uid_, gid_);
+    fs::permissions(file("Quillmere.sav"), GetParam().mode);
+
+    startAsPlayer();
+    press("Right");
+    closeWithSigterm();
+
+    EXPECT_EQ(fs::status(file("Quillmere.sav")).permissions(), GetParam().mode);
+    fs::permissions(file("Quillmere.sav"), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(saved_bytes::readFile(file("Quillmere.sav")), earlier);
+    for (const auto& entry : fs::directory_iterator(gameFolder_))
+        EXPECT_EQ(entry.path().filename().string().find("Quillmere.sav."), std::string::npos)
+            << entry.path();
+    EXPECT_NE(game_errors_.find(GetParam().said), std::string::npos) << game_errors_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, KeptAsItIs,
+    testing::Values(KeptCase{"Unreadable", fs::perms::none, "cannot be read"},
+                    KeptCase{"ReadOnly",
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                             "read-only"}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A folder of someone else's: the player's game cannot be saved there. A
+// signal ended it, so standard error says so and no box waits for anyone.
+TEST_F(SavedGameAsAPlayer, ASaveInSomeoneElsesFolderFailsAloud) {
+    if (player_.empty()) GTEST_SKIP() << "needs root to hand the folder to another user";
+    prepare();  // the folder stays root's; the player may only read it
+    fs::permissions(gameFolder_, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    // Message boxes on: one shown now would hold the game from ending.
+    startAsPlayer({"QUILLMERE_NO_MESSAGE_BOXES"});
+    closeWithSigterm();
+    EXPECT_FALSE(fs::exists(file("Quillmere.sav")));
+    EXPECT_NE(game_errors_.find("The game could not be saved: Quillmere.sav: cannot create the "
+                                "file: Permission denied"),
+              std::string::npos)
+        << game_errors_;
+}
+
+// When the player ends the game and the save fails, a box says so and waits
+// for the player; then the game ends as always.
+TEST_F(SavedGameOnXvfb, AFailedSaveAfterEscapeShowsABox) {
+    prepare();
+    fs::create_directory(file("Quillmere.sav"));
+    start({"QUILLMERE_NO_MESSAGE_BOXES"});
+    runTool({"xdotool", "keydown", "Escape"}, server_.name());
+    const auto box = server_.findWindow("Error", 10s);
+    runTool({"xdotool", "keyup", "Escape"}, server_.name());
+    ASSERT_TRUE(box.has_value()) << "no message box; the game said:\n" << game_->errors();
+    EXPECT_FALSE(game_->waitForExit(200ms).has_value()) << "the box does not wait for the player";
+    server_.focus(*box);
+    std::this_thread::sleep_for(100ms);
+    runTool({"xdotool", "key", "Return"}, server_.name());
+    endsWithCodeZero();
+    EXPECT_NE(game_errors_.find("The game could not be saved"), std::string::npos) << game_errors_;
+}
 
 }  // namespace

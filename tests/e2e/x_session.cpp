@@ -340,7 +340,8 @@ std::string runTool(const std::vector<std::string>& command, const std::string& 
 GameProcess::GameProcess(const std::filesystem::path& executable,
                          const std::filesystem::path& folder, const std::string& displayName,
                          const std::vector<std::string>& environment,
-                         const std::vector<std::string>& arguments)
+                         const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& launcher, bool standInFolder)
     : errorsPath_(folder / "game-errors.txt") {
     auto overrides = displayOverrides(displayName);
     for (const std::string setting : {"QUILLMERE_NO_MESSAGE_BOXES=1", "SDL_AUDIODRIVER=dummy"}) {
@@ -351,10 +352,19 @@ GameProcess::GameProcess(const std::filesystem::path& executable,
         if (!given) overrides.push_back(setting);
     }
     overrides.insert(overrides.end(), environment.begin(), environment.end());
-    std::vector<std::string> command{executable.string()};
+    // The game keeps its files in the folder it is started from only when it
+    // stands there itself: a link to it, as in a folder of links to the run folder.
+    std::filesystem::path program = executable;
+    if (standInFolder && !folder.empty() && executable.parent_path() != folder) {
+        program = folder / executable.filename();
+        std::error_code ignored;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(program, ignored)))
+            std::filesystem::create_symlink(executable, program, ignored);
+    }
+    std::vector<std::string> command = launcher;
+    command.push_back(program.string());
     command.insert(command.end(), arguments.begin(), arguments.end());
-    pid_ = startChild(std::move(command), environmentWith(overrides), folder.string(),
-                      errorsPath_.string());
+    pid_ = startChild(command, environmentWith(overrides), folder.string(), errorsPath_.string());
 }
 
 GameProcess::~GameProcess() {
@@ -414,6 +424,13 @@ std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int
             bytes.push_back(static_cast<unsigned char>(value >> shift));
     }
     return bytes;
+}
+
+std::filesystem::path copyGameInto(const std::filesystem::path& game,
+                                   const std::filesystem::path& folder) {
+    const auto copy = folder / game.filename();
+    std::filesystem::copy_file(game, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
 }
 
 void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body) {

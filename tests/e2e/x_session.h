@@ -87,16 +87,21 @@ private:
 std::string runTool(const std::vector<std::string>& command, const std::string& displayName,
                     int* status = nullptr);
 
-// The game, started in `folder` with the given X display (empty: none). Its
-// messages go to standard error only and its sound nowhere, unless
-// `environment` says otherwise.
+// The game, started in `folder` with the given X display (empty: none), from
+// a link to it there unless it already stands there (the game keeps its files
+// where it stands). Its messages go to standard error only and its sound
+// nowhere, unless `environment` says otherwise.
 class GameProcess {
 public:
     // `environment` ("NAME=value" sets, a bare "NAME" removes) adds to or
-    // replaces what the game is given; `arguments` follow the program's name.
+    // replaces what the game is given; `arguments` follow the program's name;
+    // `launcher` (a command and its arguments, such as setpriv's) runs the
+    // game when given. Without `standInFolder` the game is started from where
+    // it lies, as a player starts the installed game from any folder.
     GameProcess(const std::filesystem::path& executable, const std::filesystem::path& folder,
                 const std::string& displayName, const std::vector<std::string>& environment = {},
-                const std::vector<std::string>& arguments = {});
+                const std::vector<std::string>& arguments = {},
+                const std::vector<std::string>& launcher = {}, bool standInFolder = true);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -124,6 +129,10 @@ void prepareGameFolder(const std::filesystem::path& folder, const std::filesyste
 // A settings file's 13 bytes.
 std::vector<unsigned char> settingsFile(unsigned char sound, int resolution, int depth,
                                         int refresh);
+// The game copied into `folder`, so that the settings program beside it is
+// the one in that folder (a stand-in); returns the copy's path.
+std::filesystem::path copyGameInto(const std::filesystem::path& game,
+                                   const std::filesystem::path& folder);
 // A stand-in settings program: a shell script running `body`, placed as ./config.
 void writeConfigStandIn(const std::filesystem::path& folder, const std::string& body);
 // Writes Quillmere.sav into `folder` as the game would have saved it: `board`

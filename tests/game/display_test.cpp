@@ -40,8 +40,11 @@ protected:
         std::filesystem::current_path(folder_);
         soundEnabled = false;
         inputState = InputState{};
+        // The game starts the settings program beside itself; here a stand-in.
+        useSettingsProgram(folder_ / "config");
     }
     void TearDown() override {
+        useSettingsProgram({});
         closeDisplay();
         Message message;
         while (platform::peekMessage(message)) {

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -138,14 +140,103 @@ TEST_F(Folders, TheInstalledLayoutIsFoundFromTheGamesOwnPathElseTheRunFolders) {
     EXPECT_EQ(installed.config, places_.config);
 }
 
-TEST_F(Folders, AFolderWithDataIsKeptAsTheWorkingFolder) {
-    fs::create_directory("data");
-    setenv("XDG_DATA_HOME", (root_ / "xdg").c_str(), 1);
+// Where the game keeps its files, by where it was started: its own folder
+// stays only when the game program stands there and is not the installed one.
+TEST_F(Folders, TheWorkingFolderIsKeptOnlyWhereTheGameProgramStands) {
+    const fs::path run = root_ / "run";
+    fs::create_directories(run / "data");
+    std::ofstream(run / "quillmere") << "the game";
+    const fs::path installedGame = root_ / "prefix/games/quillmere";
+    fs::create_directories(installedGame.parent_path());
+    fs::create_directories(places_.data);
+    std::ofstream(installedGame) << "the installed game";
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // in start/
+        fs::path program;
+        bool staysHere;
+    };
+    const Case cases[] = {
+        {"a data folder without the game", [] { fs::create_directory("data"); }, run / "quillmere",
+         false},
+        {"a link to the game, as the tests make",
+         [&] { fs::create_symlink(run / "quillmere", "quillmere"); }, run / "quillmere", true},
+        {"another program of the same name", [] { std::ofstream("quillmere") << "someone else's"; },
+         run / "quillmere", false},
+        {"the installed game, even linked here",
+         [&] { fs::create_symlink(installedGame, "quillmere"); }, installedGame, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path xdg = root_ / "xdg";
+        fs::remove_all(xdg);
+        fs::current_path(root_ / "start");
+        for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+        c.make();
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        std::string error;
+        EXPECT_TRUE(choosePlayerFolder(c.program, error)) << error;
+        unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(fs::current_path(), c.staysHere ? root_ / "start" : xdg / "quillmere");
+        EXPECT_EQ(fs::exists(xdg), !c.staysHere);
+    }
+    // The run folder itself.
+    fs::current_path(run);
     std::string error;
-    EXPECT_TRUE(choosePlayerFolder(error)) << error;
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(fs::current_path(), root_ / "start");
-    EXPECT_FALSE(fs::exists(root_ / "xdg"));
+    EXPECT_TRUE(choosePlayerFolder(run / "quillmere", error)) << error;
+    EXPECT_EQ(fs::current_path(), run);
+}
+
+// A folder that is not the player's own could hold anything: refused with a
+// clear message, and nothing is made or linked in it.
+TEST_F(Folders, OneThatIsNotThePlayersOwnIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"writable by others",
+         [&] {
+             const fs::path folder = root_ / "open";
+             fs::create_directory(folder);
+             ::chmod(folder.c_str(), 0777);
+             return folder;
+         },
+         "can be written by other users"},
+        {"writable by the group",
+         [&] {
+             const fs::path folder = root_ / "shared";
+             fs::create_directory(folder);
+             ::chmod(folder.c_str(), 0770);
+             return folder;
+         },
+         "can be written by other users"},
+        {"a link to another user's folder",
+         [&] {
+             const fs::path theirs = root_ / "theirs";
+             fs::create_directory(theirs);
+             ::chmod(theirs.c_str(), 0755);
+             if (::chown(theirs.c_str(), ::getuid() + 1, ::getgid()) != 0) return fs::path();
+             fs::create_directory_symlink(theirs, root_ / "mine");
+             return root_ / "mine";
+         },
+         "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = c.make();
+        if (folder.empty()) {
+            std::printf("skipped '%s': only root can give a folder to another user\n", c.name);
+            continue;
+        }
+        std::string error;
+        EXPECT_FALSE(enterPlayerFolder(folder, places_, error));
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
+        EXPECT_EQ(fs::current_path(), root_ / "start");
+        EXPECT_TRUE(fs::is_empty(folder)) << "something was made in it";
+    }
 }
 
 }  // namespace

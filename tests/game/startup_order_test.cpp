@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/driver.h"
+#include "game/player_folder.h"
 #include "platform/platform_null.h"
 #include "puzzle/game_state.h"
 #include "puzzle/shared_state.h"
@@ -174,7 +175,9 @@ TEST_P(SettingsProgramOrder, RunsBeforeTheWindow) {
         if (call == "present") null::queueMessage(Message{MessageType::Close, 0, false, 0, 0});
     });
     EXPECT_EQ(runGame(), c.exitCode);
-    const long run = find("runAndWait ./config");
+    // The settings program beside the game program, never one in the working folder.
+    const std::string beside = (gameProgram().parent_path() / "config").string();
+    const long run = find("runAndWait " + beside);
     ASSERT_EQ(run, 1);
     if (c.message != nullptr) {
         EXPECT_EQ(find(std::string("showMessage ") + c.message), run + 1);
@@ -197,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigCase{"CouldNotStart", platform::RunResult::CouldNotStart, 0,
                                "WAIT FOR CONFIG ERROR: Error executing config program", true},
                     ConfigCase{"WaitFailed", platform::RunResult::WaitFailed, 1,
-                               "WAIT FOR CONFIG ERROR: Error waiting for program to start", false}),
+                               "WAIT FOR CONFIG ERROR: Error waiting for program to start", false},
+                    // A quit signal ended the settings program: an orderly end, in silence.
+                    ConfigCase{"Interrupted", platform::RunResult::Interrupted, 0, nullptr, false}),
     [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
 
 // A refused mode: the box, then the settings program, then one more try

@@ -39,7 +39,7 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || {
     fail "appstreamcli refused the metainfo"
 }
 grep -qx 'Categories=Game;LogicGame;' "$desktop" || fail "the menu entry's categories"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^Exec=//p' "$desktop")
 # "Open with" hands the chosen pictures over as %F.
 [[ $exec_line == "$prefix/games/quillmere %F" ]] || fail "the menu entry starts '$exec_line'"
 grep -qx 'MimeType=image/png;image/jpeg;image/webp;image/tiff;image/gif;image/bmp;' "$desktop" ||

@@ -42,15 +42,21 @@ play_once() {
     xdotool keydown alt+F4
     sleep 0.06
     xdotool keyup alt+F4
+    expect_ends_with_zero "the game, after Alt+F4,"
+}
+
+# expect_ends_with_zero <what>: waits (at most 10 s) for $game_pid to end and
+# expects exit code 0.
+expect_ends_with_zero() {
     for _ in $(seq 100); do
         kill -0 "$game_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after Alt+F4"
+    kill -0 "$game_pid" 2>/dev/null && fail "$1 did not end"
     local status=0
     wait "$game_pid" || status=$?
     game_pid=
-    (( status == 0 )) || fail "the game ended with exit code $status"
+    (( status == 0 )) || fail "$1 ended with exit code $status"
 }
 
 # A list of everything under the given folders: path, type, mode, size, link target.

@@ -180,20 +180,24 @@ TEST_F(BoardTest, EscapeAndEnterRules) {
         int key;
         std::int16_t solved;
         std::int16_t fadeOutDoneBefore;
+        std::int16_t spinBefore;
         std::int16_t expectSpin, expectQuit, expectFadingOut, expectFadeOutDone;
     };
     const Case cases[] = {
-        {"Escape", VK_ESCAPE, 0, 1, 0, 1, 1, 0},
-        {"Escape on a solved board", VK_ESCAPE, 1, 0, 0, 1, 1, 0},
-        {"Enter while not solved", VK_RETURN, 0, 0, 0, 0, 0, 0},
-        {"Enter while solved", VK_RETURN, 1, 0, 1, 0, 0, 0},
-        {"Enter while solved keeps a finished fade", VK_RETURN, 1, 1, 1, 0, 0, 1},
+        {"Escape", VK_ESCAPE, 0, 1, 0, 0, 1, 1, 0},
+        {"Escape on a solved board", VK_ESCAPE, 1, 0, 0, 0, 1, 1, 0},
+        {"Enter while not solved", VK_RETURN, 0, 0, 0, 0, 0, 0, 0},
+        {"Enter while solved", VK_RETURN, 1, 0, 0, 1, 0, 0, 0},
+        {"Enter while solved keeps a finished fade", VK_RETURN, 1, 1, 0, 1, 0, 0, 1},
+        // The tray only turns from rest: Enter in the second half changes nothing.
+        {"Enter while the tray turns", VK_RETURN, 1, 0, 2, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         gameState.solved = c.solved;
         gameState.fadeOutDone = c.fadeOutDoneBefore;
+        gameState.spinState = c.spinBefore;
         press(c.key);
         processInput();
         EXPECT_EQ(gameState.spinState, c.expectSpin);

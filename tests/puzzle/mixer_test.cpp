@@ -3,6 +3,7 @@
 // game's own sounds are loaded from the run folder, the way the game does.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "puzzle_fixture.h"
@@ -90,6 +92,53 @@ TEST_F(MixerTest, TheGamesOwnWavAndMp3FilesAllLoad) {
     startSoundInto(folder_ / "load.raw");
     ASSERT_EQ(soundBank.count, 4);
     for (int n = 0; n < 4; ++n) EXPECT_NE(soundBank.entries[n], 0u) << "sound " << n;
+}
+
+// Sound files that are not what they seem: a pipe nobody writes to, a link
+// to an endless device, a file far larger than any sound. Each is refused at
+// once with one line on standard error and plays as silence; the others load.
+TEST_F(MixerTest, SoundFilesThatAreNotWhatTheySeemStaySilent) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "not a regular file"},
+        {"a huge file",
+         [](const fs::path& p) {
+             std::ofstream(p) << "RIFF";
+             fs::resize_file(p, 64u << 20);
+         },
+         "larger than a sound file can be"},
+    };
+    const fs::path run = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSound();
+        fs::remove_all(folder_ / "data");
+        fs::create_directories(folder_ / "data/sound");
+        for (const char* name : {"sample.wav", "Vocal1.mp3", "Vocal2.mp3"})
+            fs::create_symlink(run / "data/sound" / name, folder_ / "data/sound" / name);
+        c.make(folder_ / "data/sound/Vocal0.mp3");
+        fs::current_path(folder_);
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        startSoundInto(folder_ / "guard.raw");
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::string said = testing::internal::GetCapturedStderr();
+        fs::current_path(run);
+        ASSERT_EQ(soundBank.count, 4);
+        EXPECT_EQ(soundBank.entries[1], 0u);
+        for (int n : {0, 2, 3}) EXPECT_NE(soundBank.entries[n], 0u) << "sound " << n;
+        EXPECT_NE(said.find(std::string("Vocal0.mp3: ") + c.said), std::string::npos) << said;
+        // (The disk driver says its own piece as well.)
+        EXPECT_EQ(said.find("stays silent"), said.rfind("stays silent")) << "more than one line";
+        EXPECT_LT(took, std::chrono::seconds(5)) << "the guard read far more than a sound";
+    }
 }
 
 TEST_F(MixerTest, ClickPannedSixtyIsLouderOnTheRight) {

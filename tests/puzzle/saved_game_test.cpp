@@ -104,8 +104,8 @@ Bytes withField(Fields f, const std::function<void(Fields&)>& change) {
 }
 
 // What a file in the working folder restores. `damaged` files are not used:
-// a new puzzle starts and the file is kept as Quillmere.sav.bad, replacing
-// the older one that every case starts with.
+// a new puzzle starts and the file is kept beside the older Quillmere.sav.bad
+// that every case starts with, as Quillmere.sav.bad.1.
 struct RestoreCase {
     const char* name;
     std::optional<Bytes> file;  // nothing: no saved game
@@ -134,7 +134,9 @@ TEST_P(Restore, ResumesOnlyWhatTheGameItselfWouldHaveWritten) {
     } else if (c.damaged) {
         expectNewPuzzle();
         EXPECT_FALSE(fs::exists(kSavedGameFile));
-        EXPECT_EQ(saved_bytes::readFile(kDamagedSavedGameFile), *c.file)
+        EXPECT_EQ(saved_bytes::readFile(kDamagedSavedGameFile), olderBad)
+            << "an earlier damaged file was replaced";
+        EXPECT_EQ(saved_bytes::readFile(std::string(kDamagedSavedGameFile) + ".1"), *c.file)
             << "the damaged file is not kept byte for byte";
     } else {
         const Fields saved = saved_bytes::decode(*c.file).value();
@@ -251,6 +253,92 @@ TEST_F(SavedGameTest, SomethingThatIsNotAFileIsLeftAlone) {
         EXPECT_EQ(entriesOf(folder_), (std::set<std::string>{"data", kSavedGameFile}));
         fs::remove_all(kSavedGameFile);
     }
+}
+
+// Damaged files one after another each take the next free name; none is replaced.
+TEST_F(SavedGameTest, EveryDamagedSaveIsKeptUnderANameOfItsOwn) {
+    startWithPictures(1);
+    const Bytes damaged[] = {sized(10), sized(20), sized(30)};
+    for (const Bytes& file : damaged) {
+        saved_bytes::writeFile(kSavedGameFile, file);
+        loadSavedGame();
+    }
+    const std::string bad = kDamagedSavedGameFile;
+    EXPECT_EQ(saved_bytes::readFile(bad), damaged[0]);
+    EXPECT_EQ(saved_bytes::readFile(bad + ".1"), damaged[1]);
+    EXPECT_EQ(saved_bytes::readFile(bad + ".2"), damaged[2]);
+    EXPECT_FALSE(fs::exists(kSavedGameFile));
+}
+
+// Saved games the save must not replace: one the player made read-only, one
+// that could not be read at start-up (here a loop of links, which even root
+// cannot open). Each stays exactly as it was, and standard error says why.
+TEST_F(SavedGameTest, ASaveNeverReplacesOneItMustNot) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* said;
+    };
+    const Bytes earlier = saved_bytes::encode(midGame());
+    const Case cases[] = {
+        {"read-only",
+         [&] {
+             saved_bytes::writeFile(kSavedGameFile, earlier);
+             fs::permissions(kSavedGameFile, fs::perms::owner_read | fs::perms::group_read |
+                                                 fs::perms::others_read);
+         },
+         "read-only"},
+        {"unreadable",
+         [] {
+             fs::create_symlink("loop-b", kSavedGameFile);
+             fs::create_symlink(kSavedGameFile, "loop-b");
+         },
+         "cannot be read"},
+    };
+    startWithPictures(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto before = entriesOf(folder_);
+        const Bytes bytesBefore = saved_bytes::readFile(kSavedGameFile);
+        loadSavedGame();
+        // Played on: whatever is saved now differs from what lies there.
+        moveGapTo(gameState.blankX == 0 ? 1 : 0, gameState.blankY);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(saveGame(), "") << "not saving over it is no failure";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find(kSavedGameFile), std::string::npos) << said;
+        EXPECT_EQ(entriesOf(folder_), before);
+        EXPECT_EQ(saved_bytes::readFile(kSavedGameFile), bytesBefore);
+        fs::remove(kSavedGameFile);
+        fs::remove("loop-b");
+    }
+}
+
+// A link in the saved game's place stays a link: the save goes to its target,
+// through the temporary file beside the target.
+TEST_F(SavedGameTest, ALinkAtTheSavedGameIsWrittenThrough) {
+    fs::create_directories("elsewhere");
+    saved_bytes::writeFile("elsewhere/game.sav", saved_bytes::encode(midGame()));
+    fs::create_symlink("elsewhere/game.sav", kSavedGameFile);
+    startWithPictures(3);
+    ASSERT_EQ(currentFields(), midGame()) << "the game behind the link is resumed";
+    moveGapTo(1, 1);
+    EXPECT_EQ(saveGame(), "");
+    EXPECT_TRUE(fs::is_symlink(kSavedGameFile));
+    EXPECT_EQ(saved_bytes::readFile("elsewhere/game.sav"), saved_bytes::encode(currentFields()));
+    EXPECT_EQ(entriesOf("elsewhere"), (std::set<std::string>{"game.sav"}));
+}
+
+// A save that cannot be written says why, for the player.
+TEST_F(SavedGameTest, AFailedSaveSaysWhy) {
+    startWithPictures(1);
+    fs::create_directory(kSavedGameFile);
+    const std::string failure = saveGame();
+    EXPECT_NE(failure.find("could not be saved"), std::string::npos) << failure;
+    EXPECT_NE(failure.find(kSavedGameFile), std::string::npos) << failure;
+    EXPECT_NE(failure.find("not a regular file"), std::string::npos) << failure;
 }
 
 // The expected bytes come from the fields at their offsets, not from the writer.

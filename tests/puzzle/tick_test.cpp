@@ -136,13 +136,14 @@ struct SpinRun {
     float alphaAtRequest = -1.0f;
 };
 
-SpinRun runSpin(bool render) {
+// `holdEnter`: Enter stays down for the whole turn, as a player leaning on it.
+SpinRun runSpin(bool render, bool holdEnter = false) {
     SpinRun run;
     gameState.fadeAlpha = 0.0f;  // the picture in full view
     gameState.solved = 1;
     inputState.keys[VK_RETURN] = 1;
     gameTick();
-    inputState.keys[VK_RETURN] = 0;
+    if (!holdEnter) inputState.keys[VK_RETURN] = 0;
     if (gameState.spinState != 1) return run;
     std::int16_t requestedBefore = 0;
     while (gameState.spinState != 0 && run.ticks < 2000) {
@@ -159,6 +160,13 @@ SpinRun runSpin(bool render) {
         }
         requestedBefore = gameState.newPuzzleRequested;
         if (render && gameState.newPuzzleRequested) {
+            if (holdEnter) {
+                // The textures of the next picture take a while to load, and
+                // the board is still the solved one meanwhile: ticks go on.
+                gameState.newPuzzleBusy = 1;
+                for (int i = 0; i < 10; ++i) gameTick();
+                gameState.newPuzzleBusy = 0;
+            }
             startRequestedPuzzle();
             requestedBefore = 0;
         }
@@ -185,6 +193,19 @@ TEST_F(TickTest, SpinRunsOnceRoundWithOneNewPuzzleAtTheHalfTurn) {
     EXPECT_EQ(gameState.newPuzzleRequested, 0);
     EXPECT_EQ(gameState.shownPicture, 1);
     EXPECT_EQ(gameState.fadeAlpha, 0.0f) << "faded in while the tray turned on";
+}
+
+TEST_F(TickTest, EnterHeldThroughTheTurnGivesOneNewPuzzle) {
+    gameState.pictureCount = 3;
+    gameState.pictureIndex = 1;
+    const SpinRun run = runSpin(true, true);
+    EXPECT_EQ(run.requests, 1);
+    EXPECT_NEAR(run.ticks, 900, 2);
+    EXPECT_EQ(gameState.spinState, 0);
+    EXPECT_EQ(gameState.shownPicture, 1) << "a picture was skipped";
+    for (int i = 0; i < 500; ++i) gameTick();
+    EXPECT_EQ(gameState.spinState, 0) << "still held, Enter turned the tray again";
+    inputState.keys[VK_RETURN] = 0;
 }
 
 TEST_F(TickTest, SpinWithTheWindowMinimisedEndsWithTheRequestStillWaiting) {
@@ -219,31 +240,33 @@ TEST_F(TickTest, SpinWaitsWhileTheNewPuzzleIsBusyButEverythingElseGoesOn) {
     EXPECT_NEAR(gameState.spinAngle, 181.4f, 1e-4f);
 }
 
-TEST_F(TickTest, EscapeWhileFadingInIsDroppedWhenReleasedEarly) {
+// An Escape let go before the fade-in ends is not lost and not kept for
+// later: the exit fade starts as soon as the fade-in is over.
+TEST_F(TickTest, EscapeWhileFadingInEndsTheGameOnceTheFadeInIsOver) {
+    gameState.fadeAlpha = 1.0f;
     gameState.fadingIn = 1;
     press(VK_ESCAPE);
     for (int i = 0; i < 10; ++i) gameTick();
     release(VK_ESCAPE);
-    for (int i = 0; i < 300; ++i) gameTick();
-    EXPECT_EQ(gameState.fadeAlpha, 0.0f) << "the fade-in completes, no fade-out follows";
-    EXPECT_EQ(gameState.fadingOut, 0);
-    EXPECT_EQ(gameState.quitRequested, 1);
-    EXPECT_EQ(endGame.load(), 0);
-
-    // The quit stays wanted: the next completed fade to black ends the game, here
-    // the one at a spin's half turn.
-    gameState.solved = 1;
-    press(VK_RETURN);
-    gameTick();
-    release(VK_RETURN);
-    int ticks = 0;
+    int ticks = 10;
     while (endGame == 0 && ticks < 1000) {
         gameTick();
         ++ticks;
     }
     EXPECT_EQ(endGame.load(), 1);
     EXPECT_EQ(gameState.fadeAlpha, 1.0f);
-    EXPECT_NEAR(gameState.spinAngle, 180.0f, 1.0f);
+    EXPECT_GE(ticks, 200);
+    EXPECT_LE(ticks, 203) << "the exit fade did not follow the fade-in at once";
+}
+
+// The spin's own fade to black, wanted during a fade-in, is still dropped.
+TEST_F(TickTest, AFadeOutWantedDuringAFadeInIsDroppedWithoutEscape) {
+    gameState.fadingIn = 1;
+    gameState.fadingOut = 1;
+    for (int i = 0; i < 300; ++i) gameTick();
+    EXPECT_EQ(gameState.fadeAlpha, 0.0f);
+    EXPECT_EQ(gameState.fadingOut, 0);
+    EXPECT_EQ(endGame.load(), 0);
 }
 
 TEST_F(TickTest, EscapeHeldEndsTheGameOnTheTickTheScreenIsBlack) {
