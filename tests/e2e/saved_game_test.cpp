@@ -277,8 +277,8 @@ protected:
         prepare();
         if (!player_.empty()) {
             for (const auto& entry : fs::recursive_directory_iterator(gameFolder_))
-                lchown(entry.path().c_str(), uid_, gid_);
-            chown(gameFolder_.c_str(), uid_, gid_);
+                ASSERT_EQ(lchown(entry.path().c_str(), uid_, gid_), 0) << entry.path();
+            ASSERT_EQ(chown(gameFolder_.c_str(), uid_, gid_), 0);
         }
     }
     void startAsPlayer(const std::vector<std::string>& environment = {}) {
@@ -303,10 +303,10 @@ void PrintTo(const KeptCase& c, std::ostream* out) { *out << c.name; }
 class KeptAsItIs : public SavedGameAsAPlayer, public testing::WithParamInterface<KeptCase> {};
 
 TEST_P(KeptAsItIs, IsNeitherMovedNorReplaced) {
-    prepareForPlayer();
+    ASSERT_NO_FATAL_FAILURE(prepareForPlayer());
     const Bytes earlier = saved_bytes::encode(midGame(0));
     saved_bytes::writeFile(file("Quillmere.sav"), earlier);
-    lchown(file("Quillmere.sav").c_str(), uid_, gid_);
+    ASSERT_EQ(lchown(file("Quillmere.sav").c_str(), uid_, gid_), 0);
     fs::permissions(file("Quillmere.sav"), GetParam().mode);
 
     startAsPlayer();
