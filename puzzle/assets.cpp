@@ -39,20 +39,6 @@ std::string& wishedPicture() {
     return name;
 }
 
-int pictureNumber(const GameState& s, const std::string& name) {
-    for (int n = 0; n < s.pictureCount && n < static_cast<int>(s.pictureNames.size()); ++n) {
-        if (s.pictureNames[n] == name) return n;
-    }
-    return -1;
-}
-
-std::string pictureName(const GameState& s, int number) {
-    return number >= 0 && number < s.pictureCount &&
-                   number < static_cast<int>(s.pictureNames.size())
-               ? s.pictureNames[number]
-               : std::string();
-}
-
 PictureChange nextPictureChange(const GameState& s) {
     return {pictureName(s, s.shownPicture), pictureName(s, s.pictureIndex)};
 }

@@ -13,3 +13,17 @@ int nextRandom() {
     randomState = randomState * 214013u + 2531011u;
     return static_cast<int>((randomState >> 16) & 0x7fffu);
 }
+
+std::string pictureName(const GameState& s, int number) {
+    return number >= 0 && number < s.pictureCount &&
+                   number < static_cast<int>(s.pictureNames.size())
+               ? s.pictureNames[static_cast<std::size_t>(number)]
+               : std::string();
+}
+
+int pictureNumber(const GameState& s, const std::string& name) {
+    for (int n = 0; n < s.pictureCount && n < static_cast<int>(s.pictureNames.size()); ++n) {
+        if (s.pictureNames[static_cast<std::size_t>(n)] == name) return n;
+    }
+    return -1;
+}

@@ -85,6 +85,11 @@ struct GameState {
 
 extern GameState gameState;
 
+// The name of picture `number`, empty when there is no such picture.
+std::string pictureName(const GameState& s, int number);
+// The number of the picture of this name (as pictureNames holds it); -1 when none.
+int pictureNumber(const GameState& s, const std::string& name);
+
 // The game's pseudo-random numbers, 0 to 32767: the same sequence for the same seed.
 // Callers after start-up hold gameMutex, like every other user of the game state.
 void seedRandom(std::uint32_t seed);

@@ -240,20 +240,15 @@ constexpr const char* kPictureKey = "picture";
 std::int16_t resumedPicture(const GameState& s, std::int16_t savedNumber) {
     const nlohmann::json& kept = companionResumed();
     if (const auto name = kept.find(kPictureKey); name != kept.end() && name->is_string()) {
-        for (int n = 0; n < s.pictureCount && n < static_cast<int>(s.pictureNames.size()); ++n) {
-            if (s.pictureNames[n] == name->get<std::string>()) return static_cast<std::int16_t>(n);
-        }
-        return 0;
+        const int number = pictureNumber(s, name->get<std::string>());
+        return static_cast<std::int16_t>(number < 0 ? 0 : number);
     }
     return savedNumber < s.pictureCount ? savedNumber : 0;
 }
 
 std::string shownPictureName() {
     std::lock_guard lock(gameMutex);
-    const GameState& s = gameState;
-    return s.shownPicture >= 0 && s.shownPicture < static_cast<int>(s.pictureNames.size())
-               ? s.pictureNames[s.shownPicture]
-               : std::string();
+    return pictureName(gameState, gameState.shownPicture);
 }
 
 }  // namespace

@@ -62,12 +62,6 @@ std::string movesText(std::int32_t moves) {
     return std::to_string(moves) + (moves == 1 ? " move" : " moves");
 }
 
-// The name of the picture on the tiles; the caller holds gameMutex.
-std::string shownPictureName(const GameState& s) {
-    if (s.shownPicture < 0 || s.shownPicture >= kMaxPictures) return {};
-    return s.pictureNames[static_cast<std::size_t>(s.shownPicture)];
-}
-
 // The GL texture the tiles show: the shown picture, found on tile 0.
 std::uint32_t shownPictureTexture(const std::string& name) {
     const Model& tile = gameModels().tileModels[0];
@@ -184,7 +178,7 @@ ScreenSnapshot screenSnapshotOf(const GameState& s) {
     screen.gapX = s.blankX;
     screen.gapY = s.blankY;
     screen.pictureHeld = inputState.keys[VK_SPACE] != 0;
-    screen.pictureName = shownPictureName(s);
+    screen.pictureName = pictureName(s, s.shownPicture);
     return screen;
 }
 
@@ -228,7 +222,7 @@ void screenFrameStarted() {
         s.windowInPlay = inPlay ? 1 : 0;
         if (s.finishPending == 0) return;
         s.finishPending = 0;
-        picture = shownPictureName(s);
+        picture = pictureName(s, s.shownPicture);
         moves = s.finishMoves;
         ticks = s.finishTicks;
     }

@@ -208,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A refused mode: the box, then the settings program, then one more try
 // with what the player chose there. Cancel (the file as it was) or a second
 // refusal ends the game before the tick with exit code 1.
+// Stands in the tables for the start of the settings program beside the game.
+constexpr const char* kRunSettingsProgram = "runAndWait (the settings program beside the game)";
+
 struct RefusalCase {
     const char* name;
     std::string chosen;  // what the settings program leaves in ZEK.cfg; empty: nothing changed
@@ -235,7 +238,13 @@ TEST_P(RefusedWindow, TheSettingsProgramThenOneMoreTry) {
     const auto& journal = null::journal();
     const std::vector<std::string> calls(
         journal.begin(), journal.begin() + std::min(journal.size(), c.calls.size()));
-    EXPECT_EQ(calls, c.calls);
+    // The settings program beside the game program, never one in the working folder.
+    std::vector<std::string> expected = c.calls;
+    for (std::string& call : expected) {
+        if (call == kRunSettingsProgram)
+            call = "runAndWait " + (gameProgram().parent_path() / "config").string();
+    }
+    EXPECT_EQ(calls, expected);
     if (c.exitCode != 0) {
         EXPECT_EQ(journal.size(), c.calls.size()) << "nothing after the last message";
         std::lock_guard lock(gameMutex);
@@ -254,28 +263,28 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     1,
                     {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75",
-                     kRefusedBox, "runAndWait ./config"}},
+                     kRefusedBox, kRunSettingsProgram}},
         RefusalCase{
             "ANewChoicePlays",
             std::string("\0\2\0\0\0\1\0\0\0\7\0\0\0", 13),
             true,
             0,
             {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
-             "runAndWait ./config", "openWindow Quillmere 1024x768x32@0", "present"}},
+             kRunSettingsProgram, "openWindow Quillmere 1024x768x32@0", "present"}},
         RefusalCase{
             "TheDesktopChosenPlays",
             std::string("\0\6\0\0\0\1\0\0\0\3\0\0\0", 13),
             true,
             0,
             {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
-             "runAndWait ./config", "openWindow Quillmere desktopx32@75", "present"}},
+             kRunSettingsProgram, "openWindow Quillmere desktopx32@75", "present"}},
         RefusalCase{
             "ASecondRefusalEndsIt",
             std::string("\0\4\0\0\0\1\0\0\0\3\0\0\0", 13),
             false,
             1,
             {"setPointerPosition 320 240", "openWindow Quillmere 1600x1200x32@75", kRefusedBox,
-             "runAndWait ./config", "openWindow Quillmere 1280x1024x32@75", kRefusedBox}}),
+             kRunSettingsProgram, "openWindow Quillmere 1280x1024x32@75", kRefusedBox}}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
