@@ -397,7 +397,9 @@ TEST_F(GameOnXvfb, AFifoInPlaceOfTheSettingsFileIsNotWaitedOn) {
 
 TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
-    startGame();
+    // The settings program the player then sees is left with Cancel: nothing written.
+    writeConfigStandIn(folder_.path(), "exit 0");
+    startGame(copyGameInto(kGame, folder_.path()));
     expectEndsWith(1);
     EXPECT_NE(game_->errors().find("SHUTDOWN ERROR: AHH... It blew up creating the window!"),
               std::string::npos)
@@ -413,7 +415,8 @@ TEST_F(GameOnXvfb, RefusedModeEndsWithExitCodeOneAndLeavesTheDesktopAlone) {
 TEST_F(GameOnXvfb, RefusedModeShowsItsMessageBoxUntilReturn) {
     prepareGameFolder(folder_.path(), kRunData, settingsFile(1, 5, 1, 3));
     writeConfigStandIn(folder_.path(), "touch config-ran");
-    game_ = std::make_unique<GameProcess>(kGame, folder_.path(), server_.name(),
+    game_ = std::make_unique<GameProcess>(copyGameInto(kGame, folder_.path()), folder_.path(),
+                                          server_.name(),
                                           std::vector<std::string>{"QUILLMERE_NO_MESSAGE_BOXES"});
     ASSERT_TRUE(game_->started());
     const auto box = server_.findWindow("SHUTDOWN ERROR", 10s);

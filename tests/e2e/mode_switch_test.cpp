@@ -182,8 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Xorg, EndedBySignal,
 
 // --- A 1920 x 1080 desktop -------------------------------------------------
 
-// Where a screenshot is lit: the box around every pixel that is not black
-// (the tray and its tiles on the black background).
+// Where a screenshot shows the tray: how far the lit pixels reach along the
+// middle row and the middle column (the tray and its tiles on the black
+// background). The text in the corners lies off both, so it never widens it.
 struct LitBox {
     int left = 0, top = 0, right = -1, bottom = -1;
     int width() const { return right - left + 1; }
@@ -191,17 +192,20 @@ struct LitBox {
 };
 
 LitBox litBox(const std::vector<unsigned>& pixels, int width, int height) {
+    auto lit = [&](int x, int y) {
+        const unsigned p = pixels[static_cast<std::size_t>(y) * width + x];
+        return std::max({p >> 16, (p >> 8) & 0xff, p & 0xff}) >= 40;
+    };
     LitBox box{width, height, -1, -1};
+    for (int x = 0; x < width; ++x) {
+        if (!lit(x, height / 2)) continue;
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+    }
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned p = pixels[static_cast<std::size_t>(y) * width + x];
-            const unsigned brightest = std::max({p >> 16, (p >> 8) & 0xff, p & 0xff});
-            if (brightest < 40) continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
+        if (!lit(width / 2, y)) continue;
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
     }
     return box;
 }

@@ -138,9 +138,13 @@ TEST_F(PicturesOnXvfb, AStartWithAHugePictureReadsItOnceAndKeepsOneCopy) {
         .write(reinterpret_cast<const char*>(settings.data()),
                static_cast<std::streamsize>(settings.size()));
 
+    // The game keeps its files here only when it stands here itself.
+    const fs::path game = folder_.path() / kGame.filename();
+    fs::create_symlink(kGame, game);
+
     // The resident memory of the game itself, without strace.
     long resident = -1;
-    const fs::path plain = writeStarter(folder_.path() / "plain", "exec '" + kGame.string() + "'");
+    const fs::path plain = writeStarter(folder_.path() / "plain", "exec '" + game.string() + "'");
     EXPECT_EQ(
         play(plain, {}, [&](GameProcess& game, XWindowId) { resident = residentKb(game.pid()); }),
         0);
@@ -150,7 +154,7 @@ TEST_F(PicturesOnXvfb, AStartWithAHugePictureReadsItOnceAndKeepsOneCopy) {
     const fs::path log = folder_.path() / "opens.txt";
     const fs::path traced =
         writeStarter(folder_.path() / "traced", "exec strace -f -e trace=openat -o '" +
-                                                    log.string() + "' '" + kGame.string() + "'");
+                                                    log.string() + "' '" + game.string() + "'");
     EXPECT_EQ(play(traced, {}, [](GameProcess&, XWindowId) {}), 0);
     int opens = 0;
     std::istringstream lines(fileText(log));
