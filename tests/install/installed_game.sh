@@ -14,17 +14,7 @@ artefacts=$3
 mkdir -p "$artefacts"
 source "$(dirname "$0")/play.sh"
 
-scratch=$(mktemp -d)
-game_pid=
-game_log=$scratch/game.log
-cleanup() {
-    if [[ -n $game_pid ]]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+install_into_scratch "$build"
 
 # What the desktop reads.
 desktop=$prefix/share/applications/$app_id.desktop

@@ -9,6 +9,18 @@ fail() {
     exit 1
 }
 
+# install_into_scratch <build folder>
+# A scratch folder ($scratch, removed on exit with any game still running)
+# and the build installed into $scratch/prefix ($prefix).
+install_into_scratch() {
+    scratch=$(mktemp -d)
+    game_pid=
+    game_log=$scratch/game.log
+    trap 'if [[ -n $game_pid ]]; then kill -KILL "$game_pid" 2>/dev/null || true; fi; rm -rf "$scratch"' EXIT
+    prefix=$scratch/prefix
+    cmake --install "$1" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+}
+
 # Presses a key as a hand does: down, a short wait, up.
 press() {
     xdotool keydown "$1"

@@ -11,17 +11,7 @@ build=$(realpath "$1")
 app_id=$2
 source "$(dirname "$0")/play.sh"
 
-scratch=$(mktemp -d)
-game_pid=
-game_log=$scratch/game.log
-cleanup() {
-    if [[ -n $game_pid ]]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+install_into_scratch "$build"
 desktop=$prefix/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the menu entry"
 grep -qx 'Actions=Settings;' "$desktop" || fail "the menu entry names no Settings action"
