@@ -40,6 +40,7 @@ constexpr const char* kHelpLines[] = {
     "N twice: the next picture now",
     "Hold Space: see the whole picture",
     "F1: show or hide this help",
+    "F11: full screen or a window",
     "Escape: quit (the puzzle is kept)",
     "Gamepad: D-pad or left stick slide, A is Enter,",
     "B or Start quit, Y undo, X picture, Back help",
