@@ -52,7 +52,7 @@ before=$(file_list "$scratch" | grep -v "^$scratch/game.log ")
 cd "$elsewhere"
 play_once yes "$artefacts/installed-game.png" \
     env HOME="$home" XDG_DATA_HOME="$xdg" QUILLMERE_NO_MESSAGE_BOXES=1 SDL_AUDIODRIVER=dummy \
-    sh -c "${exec_line% %F}"
+    sh -c "$(menu_command "$desktop")"
 
 [[ -d $player ]] || fail "no player's folder at $player"
 [[ $(stat -c %a "$player") == 700 && $(stat -c %a "$xdg") == 700 ]] ||

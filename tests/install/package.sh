@@ -58,7 +58,7 @@ desktop=/usr/share/applications/$app_id.desktop
 [[ -x /usr/games/quillmere ]] || fail "no /usr/games/quillmere"
 
 # The command as the menu starts it, with a desktop session's search path.
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+exec_line=$(menu_command "$desktop")
 home=$scratch/home
 mkdir -p "$home" "$scratch/elsewhere"
 cd "$scratch/elsewhere"

@@ -21,6 +21,13 @@ install_into_scratch() {
     cmake --install "$1" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 }
 
+# menu_command <desktop file>
+# The command the menu entry starts, as a launcher runs it with no file to
+# open: the main entry's Exec line (not an action's) without its field codes.
+menu_command() {
+    sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^Exec=//p' "$1" | sed 's/ %[fFuU]//g'
+}
+
 # Presses a key as a hand does: down, a short wait, up.
 press() {
     xdotool keydown "$1"
