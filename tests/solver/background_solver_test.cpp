@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "solver_fixture.h"
@@ -145,6 +146,31 @@ TEST_F(SolverInBackground, TwoSolversShareOneBuildOfTheTables) {
     EXPECT_EQ(tables_->note(), "");
     // One file, built once, in the folder.
     EXPECT_TRUE(std::filesystem::is_regular_file(scratch_.path() / solver::kTableFileName));
+}
+
+// Let go of between questions, the tables come back from their file for the
+// next one; tables that no file holds stay, as there is nothing to read.
+TEST_F(SolverInBackground, TablesLetGoOfComeBackFromTheirFile) {
+    std::mt19937 random(6);
+    const auto homeless = scratch_.path() / "not-a-folder";
+    std::ofstream(homeless) << "x";
+    for (const auto& source : {tables_, std::make_shared<TableSource>(homeless, smallGroups())}) {
+        const bool inFile = source == tables_;
+        SCOPED_TRACE(inFile);
+        BackgroundSolver solver(source);
+        for (int question = 0; question < 3; ++question) {
+            const Board board = solver_test::randomWalk(4, 30, random);
+            solver.ask(board);
+            const auto reply = awaitReply(solver);
+            ASSERT_TRUE(reply);
+            ASSERT_TRUE(reply->answer) << reply->answer.reason;
+            EXPECT_TRUE(reply->answer.shortest);
+            EXPECT_TRUE(solver_test::solves(board, reply->answer.slides));
+            EXPECT_TRUE(source->ready());
+            source->release();
+            EXPECT_EQ(source->ready() != nullptr, !inFile);
+        }
+    }
 }
 
 }  // namespace
