@@ -86,7 +86,8 @@ std::shared_ptr<const PatternTables> PatternTables::fromBytes(const Partition& p
 std::shared_ptr<const PatternTables> PatternTables::fromShared(
     const Partition& partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size) {
     if (!isPartition(partition) || !bytes || size != byteCount(partition)) return nullptr;
-    return std::shared_ptr<const PatternTables>(new PatternTables(partition, std::move(bytes), size));
+    return std::shared_ptr<const PatternTables>(
+        new PatternTables(partition, std::move(bytes), size));
 }
 
 }  // namespace solver

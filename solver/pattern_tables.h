@@ -98,9 +98,8 @@ public:
                                                           std::vector<std::uint8_t> bytes);
     /// Tables on `size` bytes held elsewhere (a file's mapping, say), which
     /// `bytes` keeps for as long as the tables live.
-    static std::shared_ptr<const PatternTables> fromShared(const Partition& partition,
-                                                           std::shared_ptr<const std::uint8_t> bytes,
-                                                           std::size_t size);
+    static std::shared_ptr<const PatternTables> fromShared(
+        const Partition& partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size);
     /// The bytes of every group's table, one after another.
     static std::size_t byteCount(const Partition& partition);
 
@@ -115,8 +114,7 @@ public:
     }
 
 private:
-    PatternTables(Partition partition, std::shared_ptr<const std::uint8_t> bytes,
-                  std::size_t size);
+    PatternTables(Partition partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size);
 
     Partition partition_;
     std::shared_ptr<const std::uint8_t> bytes_;

@@ -161,8 +161,9 @@ std::shared_ptr<const std::uint8_t> mapTableFile(const std::filesystem::path& fo
         return nullptr;
     }
     const auto* start = static_cast<const std::uint8_t*>(mapped);
-    const std::shared_ptr<const std::uint8_t> whole(
-        start, [fileBytes](const std::uint8_t* at) { ::munmap(const_cast<std::uint8_t*>(at), fileBytes); });
+    const std::shared_ptr<const std::uint8_t> whole(start, [fileBytes](const std::uint8_t* at) {
+        ::munmap(const_cast<std::uint8_t*>(at), fileBytes);
+    });
     const Header expected = headerFor(partition, nullptr);
     if (std::memcmp(start, expected.data(), 56) != 0) {
         *why = path.string() + " is not a table file of this version";
@@ -232,8 +233,8 @@ LoadedTables loadOrBuildTables(const std::filesystem::path& folder, const Partit
     LoadedTables loaded;
     std::string why;
     if (auto bytes = mapTableFile(folder, partition, &why)) {
-        loaded.tables =
-            PatternTables::fromShared(partition, std::move(bytes), PatternTables::byteCount(partition));
+        loaded.tables = PatternTables::fromShared(partition, std::move(bytes),
+                                                  PatternTables::byteCount(partition));
         loaded.inFile = loaded.tables != nullptr;
         if (loaded.tables) return loaded;
     }

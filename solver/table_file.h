@@ -28,7 +28,7 @@ struct LoadedTables {
     std::shared_ptr<const PatternTables> tables;  // empty when stopped, or out of memory
     bool built = false;                           // not read from the file
     bool inFile = false;  // the file holds them: read from it, or built and saved
-    std::string note;  // what was wrong with the file or the folder, if anything
+    std::string note;     // what was wrong with the file or the folder, if anything
 };
 
 /// The tables for `partition` from the file in `folder`, or built and saved
