@@ -2,7 +2,8 @@
 // background solvers sharing one source of the 4x4 tables, one for the
 // player's questions and one for the puzzle's fewest. The tick asks, looks
 // for the answer on later ticks, and checks that the board is still the one
-// it asked about before it makes a slide of it.
+// it asked about before it makes a slide of it. Between questions the
+// tables go back to their file, to be mapped again for the next.
 #include "play/solver_help.h"
 
 #include <memory>
@@ -223,7 +224,10 @@ bool clickStopsSelfSolving(PlayState& p) {
 
 void advanceFewestPossible(const GameState&, PlayState& p) {
     SolverHelp& h = help();
-    if (!h.fewest || p.firstBoardKnown == 0) return;
+    if (!h.fewest) return;
+    // No question open: the memory goes back until the next one.
+    if (!h.moves->busy() && !h.fewest->busy()) h.tables->release();
+    if (p.firstBoardKnown == 0) return;
     const solver::Board first = solverBoardOf(p.firstBoard);
     if (!h.fewestAsked || !(*h.fewestAsked == first)) {
         // A new puzzle (or one resumed): its fewest are asked for afresh.

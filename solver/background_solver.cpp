@@ -22,6 +22,10 @@ TableSource::~TableSource() {
 
 void TableSource::prepare() {
     std::lock_guard lock(mutex_);
+    startLoading();
+}
+
+void TableSource::startLoading() {
     if (loader_.joinable() || finished_) return;
     loader_ = std::thread([this] {
         LoadedTables loaded;
@@ -33,17 +37,35 @@ void TableSource::prepare() {
         std::lock_guard done(mutex_);
         tables_ = std::move(loaded.tables);
         note_ = std::move(loaded.note);
+        inFile_ = loaded.inFile && tables_ != nullptr;
         finished_ = true;
         done_.notify_all();
     });
 }
 
 std::shared_ptr<const PatternTables> TableSource::get(const std::atomic<bool>& giveUp) {
-    prepare();
     std::unique_lock lock(mutex_);
-    // `giveUp` is set by others without this lock, so look at it now and then.
-    while (!finished_ && !giveUp.load()) done_.wait_for(lock, std::chrono::milliseconds(5));
+    // `giveUp` is set by others without this lock, so look at it now and then;
+    // tables let go of meanwhile are loaded again.
+    while (!finished_ && !giveUp.load()) {
+        startLoading();
+        done_.wait_for(lock, std::chrono::milliseconds(5));
+    }
     return tables_;
+}
+
+void TableSource::release() {
+    std::thread finished;
+    {
+        std::lock_guard lock(mutex_);
+        if (!finished_ || !inFile_) return;
+        tables_.reset();
+        inFile_ = false;
+        finished_ = false;
+        finished = std::move(loader_);
+    }
+    // The loader has set finished_ as its last step: this wait is short.
+    if (finished.joinable()) finished.join();
 }
 
 std::shared_ptr<const PatternTables> TableSource::ready() const {

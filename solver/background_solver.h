@@ -3,7 +3,7 @@
 // there yet. A new question cancels the one before, within a millisecond or
 // so. The 4x4 pattern tables come from a TableSource, which loads or builds
 // them on a thread of its own the first time they are wanted and keeps them
-// for every solver that shares it.
+// for every solver that shares it, until it is told to let go of them.
 #pragma once
 
 #include <atomic>
@@ -40,14 +40,21 @@ public:
     /// What was wrong with the table file or its folder, if anything; the
     /// tables work all the same.
     std::string note() const;
+    /// Lets go of tables that their file holds, once loaded: they are mapped
+    /// from it again when next wanted (a few milliseconds). Tables in no file
+    /// are kept. A solver still using them keeps them until it is done.
+    void release();
 
 private:
+    void startLoading();  // under mutex_
+
     const std::filesystem::path folder_;
     const Partition partition_;
     mutable std::mutex mutex_;
     std::condition_variable done_;
     std::shared_ptr<const PatternTables> tables_;
     std::string note_;
+    bool inFile_ = false;
     bool finished_ = false;
     std::atomic<bool> stop_{false};
     std::thread loader_;

@@ -50,9 +50,10 @@ std::size_t PatternTables::byteCount(const Partition& partition) {
     return bytes;
 }
 
-PatternTables::PatternTables(Partition partition, std::vector<std::uint8_t> bytes)
-    : partition_(std::move(partition)), bytes_(std::move(bytes)) {
-    const std::uint8_t* start = bytes_.data();
+PatternTables::PatternTables(Partition partition, std::shared_ptr<const std::uint8_t> bytes,
+                             std::size_t size)
+    : partition_(std::move(partition)), bytes_(std::move(bytes)), size_(size) {
+    const std::uint8_t* start = bytes_.get();
     for (const auto& group : partition_.groups) {
         groupTables_.push_back(start);
         start += (placements(static_cast<int>(group.size())) + 1) / 2;
@@ -69,7 +70,7 @@ std::shared_ptr<const PatternTables> PatternTables::build(const Partition& parti
             if (!buildGroup(group, table, stop)) return nullptr;
             table += (placements(static_cast<int>(group.size())) + 1) / 2;
         }
-        return std::shared_ptr<const PatternTables>(new PatternTables(partition, std::move(bytes)));
+        return fromBytes(partition, std::move(bytes));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -77,8 +78,16 @@ std::shared_ptr<const PatternTables> PatternTables::build(const Partition& parti
 
 std::shared_ptr<const PatternTables> PatternTables::fromBytes(const Partition& partition,
                                                               std::vector<std::uint8_t> bytes) {
-    if (!isPartition(partition) || bytes.size() != byteCount(partition)) return nullptr;
-    return std::shared_ptr<const PatternTables>(new PatternTables(partition, std::move(bytes)));
+    const std::size_t size = bytes.size();
+    const auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    return fromShared(partition, std::shared_ptr<const std::uint8_t>(owner, owner->data()), size);
+}
+
+std::shared_ptr<const PatternTables> PatternTables::fromShared(
+    const Partition& partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size) {
+    if (!isPartition(partition) || !bytes || size != byteCount(partition)) return nullptr;
+    return std::shared_ptr<const PatternTables>(
+        new PatternTables(partition, std::move(bytes), size));
 }
 
 }  // namespace solver

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace solver {
@@ -95,11 +96,15 @@ public:
     /// Tables from the bytes bytes() gave; empty when their size does not fit.
     static std::shared_ptr<const PatternTables> fromBytes(const Partition& partition,
                                                           std::vector<std::uint8_t> bytes);
+    /// Tables on `size` bytes held elsewhere (a file's mapping, say), which
+    /// `bytes` keeps for as long as the tables live.
+    static std::shared_ptr<const PatternTables> fromShared(
+        const Partition& partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size);
     /// The bytes of every group's table, one after another.
     static std::size_t byteCount(const Partition& partition);
 
     const Partition& partition() const { return partition_; }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
 
     int groupCount() const { return static_cast<int>(partition_.groups.size()); }
     /// A group's value for its tiles at a rank, in half slides over their
@@ -109,10 +114,11 @@ public:
     }
 
 private:
-    explicit PatternTables(Partition partition, std::vector<std::uint8_t> bytes);
+    PatternTables(Partition partition, std::shared_ptr<const std::uint8_t> bytes, std::size_t size);
 
     Partition partition_;
-    std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const std::uint8_t> bytes_;
+    std::size_t size_;
     std::vector<const std::uint8_t*> groupTables_;
 };
 

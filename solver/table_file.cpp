@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,13 +41,13 @@ std::uint64_t getNumber(const std::uint8_t* at, int bytes) {
     return value;
 }
 
-std::uint64_t checksum(const std::vector<std::uint8_t>& bytes) {
+std::uint64_t checksum(std::span<const std::uint8_t> bytes) {
     std::uint64_t hash = 0xcbf29ce484222325;
     for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
     return hash;
 }
 
-Header headerFor(const Partition& partition, const std::vector<std::uint8_t>* bytes) {
+Header headerFor(const Partition& partition, const std::span<const std::uint8_t>* bytes) {
     Header header{};
     std::memcpy(header.data(), kMagic, sizeof kMagic);
     putNumber(&header[8], kFormatVersion, 4);
@@ -91,17 +92,6 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-bool readAll(int fd, std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 // Temporary files that writers killed half way left behind: those whose
 // process no longer runs.
 void clearStaleTemporaries(int directory) {
@@ -141,51 +131,63 @@ bool makeCacheFolder(const std::filesystem::path& folder, std::string* why) {
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> readTableFile(const std::filesystem::path& folder,
-                                                       const Partition& partition,
-                                                       std::string* why) {
+std::shared_ptr<const std::uint8_t> mapTableFile(const std::filesystem::path& folder,
+                                                 const Partition& partition, std::string* why) {
     const std::filesystem::path path = folder / kTableFileName;
     // O_NONBLOCK: opening a fifo put there must not hang; it is refused below.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         *why = errno == ENOENT ? "" : systemError("cannot open " + path.string());
-        return std::nullopt;
+        return nullptr;
     }
     struct stat status {};
     const std::size_t tableBytes = PatternTables::byteCount(partition);
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         *why = path.string() + " is not a regular file";
-        return std::nullopt;
+        return nullptr;
     }
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         *why = path.string() + " belongs to another user, or others may write to it";
-        return std::nullopt;
+        return nullptr;
     }
-    if (static_cast<std::uint64_t>(status.st_size) != kHeaderBytes + tableBytes) {
+    const std::size_t fileBytes = kHeaderBytes + tableBytes;
+    if (static_cast<std::uint64_t>(status.st_size) != fileBytes) {
         *why = path.string() + " has the wrong size (cut short, or not a table file)";
-        return std::nullopt;
+        return nullptr;
     }
-    Header header{};
-    std::vector<std::uint8_t> bytes(tableBytes);
-    if (!readAll(file.get(), header.data(), header.size()) ||
-        !readAll(file.get(), bytes.data(), bytes.size())) {
+    void* mapped = ::mmap(nullptr, fileBytes, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (mapped == MAP_FAILED) {
         *why = systemError("cannot read " + path.string());
-        return std::nullopt;
+        return nullptr;
     }
+    const auto* start = static_cast<const std::uint8_t*>(mapped);
+    const std::shared_ptr<const std::uint8_t> whole(start, [fileBytes](const std::uint8_t* at) {
+        ::munmap(const_cast<std::uint8_t*>(at), fileBytes);
+    });
     const Header expected = headerFor(partition, nullptr);
-    if (std::memcmp(header.data(), expected.data(), 56) != 0) {
+    if (std::memcmp(start, expected.data(), 56) != 0) {
         *why = path.string() + " is not a table file of this version";
-        return std::nullopt;
+        return nullptr;
     }
-    if (getNumber(&header[56], 8) != checksum(bytes)) {
+    if (getNumber(start + 56, 8) != checksum({start + kHeaderBytes, tableBytes})) {
         *why = path.string() + " is damaged (its checksum does not match)";
-        return std::nullopt;
+        return nullptr;
     }
-    return bytes;
+    // The tables after the header; the mapping goes with the last owner.
+    return {whole, start + kHeaderBytes};
+}
+
+std::optional<std::vector<std::uint8_t>> readTableFile(const std::filesystem::path& folder,
+                                                       const Partition& partition,
+                                                       std::string* why) {
+    const auto mapped = mapTableFile(folder, partition, why);
+    if (!mapped) return std::nullopt;
+    return std::vector<std::uint8_t>(mapped.get(),
+                                     mapped.get() + PatternTables::byteCount(partition));
 }
 
 bool writeTableFile(const std::filesystem::path& folder, const Partition& partition,
-                    const std::vector<std::uint8_t>& bytes, std::string* why) {
+                    std::span<const std::uint8_t> bytes, std::string* why) {
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) {
         *why = systemError("cannot open the folder " + folder.string());
@@ -230,8 +232,10 @@ LoadedTables loadOrBuildTables(const std::filesystem::path& folder, const Partit
                                const std::atomic<bool>* stop) {
     LoadedTables loaded;
     std::string why;
-    if (auto bytes = readTableFile(folder, partition, &why)) {
-        loaded.tables = PatternTables::fromBytes(partition, std::move(*bytes));
+    if (auto bytes = mapTableFile(folder, partition, &why)) {
+        loaded.tables = PatternTables::fromShared(partition, std::move(bytes),
+                                                  PatternTables::byteCount(partition));
+        loaded.inFile = loaded.tables != nullptr;
         if (loaded.tables) return loaded;
     }
     loaded.note = why;
@@ -243,8 +247,11 @@ LoadedTables loadOrBuildTables(const std::filesystem::path& folder, const Partit
     loaded.built = true;
     std::string unsaved;
     if (!makeCacheFolder(folder, &unsaved) ||
-        !writeTableFile(folder, partition, loaded.tables->bytes(), &unsaved))
+        !writeTableFile(folder, partition, loaded.tables->bytes(), &unsaved)) {
         loaded.note = "the tables were built but not saved: " + unsaved;
+    } else {
+        loaded.inFile = true;
+    }
     return loaded;
 }
 

@@ -4,7 +4,8 @@
 // right size, partition and checksum; otherwise the tables are built again
 // and the file replaced. Files are written under a temporary name in the same
 // folder, flushed to disk and renamed into place, so a reader never sees half
-// a file.
+// a file, and a file once in place is never written again: tables are read
+// by mapping the file, pages that the system can take back and read again.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ inline constexpr const char* kTableFileName = "pattern-tables-4x4.bin";
 struct LoadedTables {
     std::shared_ptr<const PatternTables> tables;  // empty when stopped, or out of memory
     bool built = false;                           // not read from the file
-    std::string note;  // what was wrong with the file or the folder, if anything
+    bool inFile = false;  // the file holds them: read from it, or built and saved
+    std::string note;     // what was wrong with the file or the folder, if anything
 };
 
 /// The tables for `partition` from the file in `folder`, or built and saved
@@ -34,14 +37,19 @@ struct LoadedTables {
 LoadedTables loadOrBuildTables(const std::filesystem::path& folder, const Partition& partition,
                                const std::atomic<bool>* stop = nullptr);
 
+/// The file's tables for `partition`, read-only in memory mapped from the
+/// file (unmapped when the last owner lets go), or empty and the reason in
+/// `why` (left empty when there is simply no file yet).
+std::shared_ptr<const std::uint8_t> mapTableFile(const std::filesystem::path& folder,
+                                                 const Partition& partition, std::string* why);
 /// The file's contents for `partition`: its tables' bytes, or empty and the
-/// reason in `why` (left empty when there is simply no file yet).
+/// reason in `why`, as mapTableFile gives them.
 std::optional<std::vector<std::uint8_t>> readTableFile(const std::filesystem::path& folder,
                                                        const Partition& partition,
                                                        std::string* why);
 /// Writes the file atomically; false and the reason in `why` when it cannot.
 bool writeTableFile(const std::filesystem::path& folder, const Partition& partition,
-                    const std::vector<std::uint8_t>& bytes, std::string* why);
+                    std::span<const std::uint8_t> bytes, std::string* why);
 /// Makes the folder and any missing parents, mode 0700; false and the reason
 /// in `why` when it cannot.
 bool makeCacheFolder(const std::filesystem::path& folder, std::string* why);

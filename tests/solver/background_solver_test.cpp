@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "solver_fixture.h"
@@ -145,6 +147,56 @@ TEST_F(SolverInBackground, TwoSolversShareOneBuildOfTheTables) {
     EXPECT_EQ(tables_->note(), "");
     // One file, built once, in the folder.
     EXPECT_TRUE(std::filesystem::is_regular_file(scratch_.path() / solver::kTableFileName));
+}
+
+// Whether this process has the table file of `folder` mapped, looking for up
+// to `limit` until it is as `wanted` (a worker lets go of its tables just
+// after its answer is out).
+bool tableFileMapped(const std::filesystem::path& folder, bool wanted,
+                     std::chrono::milliseconds limit = 2s) {
+    const std::string file = (folder / solver::kTableFileName).string();
+    const auto until = Clock::now() + limit;
+    for (;;) {
+        std::ifstream maps("/proc/self/maps");
+        bool mapped = false;
+        for (std::string line; !mapped && std::getline(maps, line);)
+            mapped = line.find(file) != std::string::npos;
+        if (mapped == wanted || Clock::now() > until) return mapped;
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Let go of between questions, the tables come back from their file for the
+// next one, and their memory goes back meanwhile; tables that no file holds
+// stay, as there is nothing to read them from.
+TEST_F(SolverInBackground, TablesLetGoOfComeBackFromTheirFile) {
+    std::mt19937 random(6);
+    const auto homeless = scratch_.path() / "not-a-folder";
+    std::ofstream(homeless) << "x";
+    for (const auto& source : {tables_, std::make_shared<TableSource>(homeless, smallGroups())}) {
+        const bool inFile = source == tables_;
+        SCOPED_TRACE(inFile);
+        BackgroundSolver solver(source);
+        for (int question = 0; question < 3; ++question) {
+            const Board board = solver_test::randomWalk(4, 30, random);
+            solver.ask(board);
+            const auto reply = awaitReply(solver);
+            ASSERT_TRUE(reply);
+            ASSERT_TRUE(reply->answer) << reply->answer.reason;
+            EXPECT_TRUE(reply->answer.shortest);
+            EXPECT_TRUE(solver_test::solves(board, reply->answer.slides));
+            EXPECT_TRUE(source->ready());
+            // The first question's tables were built (and saved); later ones are read.
+            if (inFile && question > 0) {
+                EXPECT_TRUE(tableFileMapped(scratch_.path(), true));
+            }
+            source->release();
+            EXPECT_EQ(source->ready() != nullptr, !inFile);
+            if (inFile) {
+                EXPECT_FALSE(tableFileMapped(scratch_.path(), false));
+            }
+        }
+    }
 }
 
 }  // namespace

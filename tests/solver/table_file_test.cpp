@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -69,7 +70,9 @@ TEST_F(SolverTableFile, MadeOnceThenReadBack) {
     const solver::LoadedTables second = load();
     ASSERT_TRUE(second.tables);
     EXPECT_FALSE(second.built);
-    EXPECT_EQ(second.tables->bytes(), first.tables->bytes());
+    EXPECT_TRUE(std::ranges::equal(second.tables->bytes(), first.tables->bytes()));
+    EXPECT_TRUE(first.inFile);
+    EXPECT_TRUE(second.inFile);
 }
 
 TEST_F(SolverTableFile, ABadFileIsRefusedAndRebuilt) {
@@ -151,6 +154,7 @@ TEST_F(SolverTableFile, TablesWorkWhenTheFolderCannotBeMade) {
     ASSERT_TRUE(loaded.tables);
     EXPECT_TRUE(loaded.built);
     EXPECT_NE(loaded.note.find("not saved"), std::string::npos) << loaded.note;
+    EXPECT_FALSE(loaded.inFile);  // nowhere to read them from again: they must be kept
 }
 
 TEST_F(SolverTableFile, AReaderSeesTheOldFileOrTheNewOneNeverHalfOfEither) {
