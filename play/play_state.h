@@ -37,7 +37,7 @@ struct PlayState {
     std::int32_t nudgeTicks;
     // The arrangement this puzzle started from, for a restart; firstBoardKnown
     // is 0 for a puzzle resumed from a saved game that did not keep it.
-    std::int16_t firstBoard[kBoardSize][kBoardSize];
+    BoardGrid firstBoard;
     std::int16_t firstBoardKnown;
     // Ticks left in which a second R restarts the puzzle (the screen asks
     // meanwhile); restartPending makes the turn under way a restart, whose

@@ -19,11 +19,12 @@
 namespace {
 
 constexpr const char* kCompanionKey = "first";
+// The companion holds the first arrangement of the design's 4 x 4 board.
 constexpr int kCells = kCellCount;
 // The gap counts as the last tile when the order is judged.
 constexpr int kGapAsTile = kCells - 1;
 
-using Cells = std::int16_t[kBoardSize][kBoardSize];
+using Cells = BoardGrid;
 
 // Whether an arrangement of the fifteen tiles and the gap has an odd number
 // of pairs out of order, the gap counted as the last tile, cells read row
@@ -41,9 +42,9 @@ bool oddOrder(const Cells& board) {
     return outOfOrder % 2 == 1;
 }
 
-bool findGap(const Cells& board, int& gapX, int& gapY) {
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
+bool findGap(const Cells& board, int size, int& gapX, int& gapY) {
+    for (int x = 0; x < size; ++x) {
+        for (int y = 0; y < size; ++y) {
             if (board[x][y] < 0) {
                 gapX = x;
                 gapY = y;
@@ -59,7 +60,8 @@ bool findGap(const Cells& board, int& gapX, int& gapY) {
 // when their oddness differs as often as the gap's cells are apart.
 bool reachable(const Cells& from, const Cells& to) {
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
-    if (!findGap(from, fromX, fromY) || !findGap(to, toX, toY)) return false;
+    if (!findGap(from, kBoardSize, fromX, fromY) || !findGap(to, kBoardSize, toX, toY))
+        return false;
     const int apart = std::abs(fromX - toX) + std::abs(fromY - toY);
     return (oddOrder(from) != oddOrder(to)) == (apart % 2 == 1);
 }
@@ -80,20 +82,16 @@ void processRestartKey(GameState& s, PlayState& p) {
 }
 
 void rememberFirstArrangement(const GameState& s, PlayState& p) {
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) p.firstBoard[x][y] = s.board[x][y];
-    }
+    p.firstBoard = s.board;
     p.firstBoardKnown = 1;
     p.restartPending = 0;
 }
 
 bool restartAtHalfTurn(GameState& s, PlayState& p) {
     if (p.restartPending != 1) return false;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) s.board[x][y] = p.firstBoard[x][y];
-    }
-    int gapX = kBoardSize - 1, gapY = kBoardSize - 1;
-    findGap(s.board, gapX, gapY);
+    s.board = p.firstBoard;
+    int gapX = boardSizeOf(s) - 1, gapY = boardSizeOf(s) - 1;
+    findGap(s.board, boardSizeOf(s), gapX, gapY);
     s.blankX = s.slideTargetX = static_cast<std::int16_t>(gapX);
     s.blankY = s.slideTargetY = static_cast<std::int16_t>(gapY);
     // A tile gliding at the half turn belongs to the puzzle given up.
@@ -122,9 +120,7 @@ bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayS
         if (count != 1) return false;
     }
     if (!reachable(cells, s.board)) return false;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) p.firstBoard[x][y] = cells[x][y];
-    }
+    p.firstBoard = cells;
     return true;
 }
 

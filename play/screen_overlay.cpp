@@ -154,6 +154,7 @@ ScreenSnapshot screenSnapshotOf(const GameState& s, const PlayState& p) {
     screen.restartOffered = p.firstBoardKnown == 1;
     screen.wholeTicks = p.wholeTicks;
     screen.gapX = s.blankX;
+    screen.boardSize = static_cast<std::int16_t>(boardSizeOf(s));
     screen.gapY = s.blankY;
     screen.nudgeX = p.nudgeX;
     screen.nudgeY = p.nudgeY;
@@ -180,10 +181,13 @@ void drawSixteenthTile(const ScreenSnapshot& s, GameModels& models) {
     const float left =
         1.0f - static_cast<float>(std::min(s.wholeTicks, kSixteenthTileSettleTicks)) /
                    kSixteenthTileSettleTicks;
+    MS3DModel* tiles = tileModelsOf(models, s.boardSize);
+    if (!tiles) return;
+    const float cell = cellSizeOf(s.boardSize);
     glPushMatrix();
-    glTranslatef(static_cast<float>(kCellSize * s.gapX), static_cast<float>(-kCellSize * s.gapY),
+    glTranslatef(cell * static_cast<float>(s.gapX), -cell * static_cast<float>(s.gapY),
                  kSixteenthTileDropHeight * left * left);
-    models.tileModels[kTileCount - 1].draw();
+    tiles[s.boardSize * s.boardSize - 1].draw();
     glPopMatrix();
 }
 

@@ -27,6 +27,7 @@ struct ScreenSnapshot {
     bool restartOffered = false;  // the puzzle's first arrangement is known
     std::int32_t wholeTicks = 0;
     std::int16_t gapX = 0, gapY = 0;
+    std::int16_t boardSize = 4;
     std::int16_t nudgeX = 0, nudgeY = 0;
     std::int32_t nudgeTicks = 0;
     bool pictureHeld = false;
