@@ -164,7 +164,7 @@ bool openDisplay(const char* title, void (*settingsRead)()) {
     // Without any display there is nothing to choose a mode for: one line says
     // why (no box can show), and the game ends.
     std::string failure;
-    if (!platform::startVideo(failure)) {
+    if (!platform::startVideo(&failure)) {
         platform::say("%s: %s (%s)", kShutdownCaption, kWindowFailure, failure.c_str());
         return false;
     }

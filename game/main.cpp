@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         pictureFiles.push_back(std::filesystem::absolute(file, ignored));
     }
     std::string error;
-    if (!choosePlayerFolder(error)) {
+    if (!choosePlayerFolder(&error)) {
         platform::showMessage("Error", error.c_str(), platform::MessageIcon::Error);
         return 1;
     }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // even the pictures named to it: only the game holding the lock writes
     // in the folder, so no two copies race for one free name. The player
     // names them again once that game has ended, or copies them in by hand.
-    switch (lockWorkingFolder(error)) {
+    switch (lockWorkingFolder(&error)) {
         case FolderLock::Taken:
             break;
         case FolderLock::HeldByAnother:

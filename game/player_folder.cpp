@@ -38,17 +38,17 @@ std::string describe(const char* what, const fs::path& path, int error) {
 }
 
 // mkdir -p with mode 0700 for every folder it makes; existing ones keep theirs.
-bool makeFolders(const fs::path& folder, std::string& error) {
+bool makeFolders(const fs::path& folder, std::string* failure) {
     fs::path partial;
     for (const fs::path& part : folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        error = describe("Cannot create the folder", partial, errno);
+        *failure = describe("Cannot create the folder", partial, errno);
         return false;
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        error = describe("Cannot use the folder", folder, ENOTDIR);
+        *failure = describe("Cannot use the folder", folder, ENOTDIR);
         return false;
     }
     return true;
@@ -57,20 +57,20 @@ bool makeFolders(const fs::path& folder, std::string& error) {
 // `name` in the working folder as a link to `target`. A link that points
 // elsewhere is renewed; a real file or folder of that name is the player's
 // and stays as it is.
-bool linkTo(const char* name, const fs::path& target, std::string& error) {
+bool linkTo(const char* name, const fs::path& target, std::string* failure) {
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(name, ignored);
     if (fs::is_symlink(status)) {
         if (fs::read_symlink(name, ignored) == target) return true;
         if (::unlink(name) != 0) {
-            error = describe("Cannot replace the link", fs::absolute(name, ignored), errno);
+            *failure = describe("Cannot replace the link", fs::absolute(name, ignored), errno);
             return false;
         }
     } else if (fs::exists(status)) {
         return true;
     }
     if (::symlink(target.c_str(), name) != 0) {
-        error = describe("Cannot make the link", fs::absolute(name, ignored), errno);
+        *failure = describe("Cannot make the link", fs::absolute(name, ignored), errno);
         return false;
     }
     return true;
@@ -86,19 +86,19 @@ bool sameFile(const fs::path& one, const fs::path& other) {
 // The working folder just entered is the player's own: theirs, and nobody
 // else may write in it (a link to another user's folder, or a folder others
 // can write, could hold anything).
-bool workingFolderIsPlayers(const fs::path& folder, std::string& error) {
+bool workingFolderIsPlayers(const fs::path& folder, std::string* failure) {
     const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (here < 0) {
-        error = describe("Cannot use the folder", folder, errno);
+        *failure = describe("Cannot use the folder", folder, errno);
         return false;
     }
     const char* why = platform::whyNotPlayersOwnFolder(here);
     ::close(here);
     if (why == nullptr) return true;
-    error = "The folder for the player's files, " + platform::quotedName(folder.string()) + ", " +
-            why +
-            ": the game uses nothing in it. It must be the player's own, writable by the "
-            "player alone (chmod go-w).";
+    *failure = "The folder for the player's files, " + platform::quotedName(folder.string()) +
+               ", " + why +
+               ": the game uses nothing in it. It must be the player's own, writable by the "
+               "player alone (chmod go-w).";
     return false;
 }
 
@@ -139,39 +139,40 @@ fs::path playerFolderPath(const char* xdgDataHome, const char* home) {
     return fs::path(home) / ".local" / "share" / kFolderName;
 }
 
-bool enterPlayerFolder(const fs::path& folder, const InstalledPlaces& places, std::string& error) {
+bool enterPlayerFolder(const fs::path& folder, const InstalledPlaces& places,
+                       std::string* failure) {
     if (folder.empty() || !folder.is_absolute()) {
-        error = "Cannot find the folder for the player's files: HOME is not set.";
+        *failure = "Cannot find the folder for the player's files: HOME is not set.";
         return false;
     }
-    if (!makeFolders(folder, error)) return false;
+    if (!makeFolders(folder, failure)) return false;
     std::error_code ignored;
     const fs::path previous = fs::current_path(ignored);
     if (::chdir(folder.c_str()) != 0) {
-        error = describe("Cannot enter the folder", folder, errno);
+        *failure = describe("Cannot enter the folder", folder, errno);
         return false;
     }
-    if (!workingFolderIsPlayers(folder, error)) {
+    if (!workingFolderIsPlayers(folder, failure)) {
         // Back where it was started, as if the folder had never been entered.
         if (!previous.empty()) {
             [[maybe_unused]] const int back = ::chdir(previous.c_str());
         }
         return false;
     }
-    return linkTo("data", places.data, error) && linkTo("config", places.config, error);
+    return linkTo("data", places.data, failure) && linkTo("config", places.config, failure);
 }
 
-bool choosePlayerFolder(const fs::path& program, std::string& error) {
+bool choosePlayerFolder(const fs::path& program, std::string* failure) {
     const InstalledPlaces places = installedPlaces(program);
     // The run folder, or a folder of links to the game: its files stay there.
     if (!places.installed && gameStandsIn(".", program)) return true;
     return enterPlayerFolder(playerFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
-                             places, error);
+                             places, failure);
 }
 
-bool choosePlayerFolder(std::string& error) { return choosePlayerFolder(gameProgram(), error); }
+bool choosePlayerFolder(std::string* failure) { return choosePlayerFolder(gameProgram(), failure); }
 
-FolderLock lockWorkingFolder(std::string& error) {
+FolderLock lockWorkingFolder(std::string* failure) {
     // Made by the first game and left there: a lock file that came and went
     // could let two games each lock a file of its own.
     int lock = ::open(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -182,7 +183,7 @@ FolderLock lockWorkingFolder(std::string& error) {
     if (lock < 0) {
         const int why = errno;
         std::error_code ignored;
-        error = describe("Cannot make the lock file", fs::absolute(kLockFile, ignored), why);
+        *failure = describe("Cannot make the lock file", fs::absolute(kLockFile, ignored), why);
         return FolderLock::NotTaken;
     }
     while (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -191,12 +192,12 @@ FolderLock lockWorkingFolder(std::string& error) {
         ::close(lock);
         std::error_code ignored;
         if (why == EWOULDBLOCK) {
-            error = "Quillmere is already running in " +
-                    platform::quotedName(fs::current_path(ignored).string()) +
-                    ": this game ends and leaves every file there as it is.";
+            *failure = "Quillmere is already running in " +
+                       platform::quotedName(fs::current_path(ignored).string()) +
+                       ": this game ends and leaves every file there as it is.";
             return FolderLock::HeldByAnother;
         }
-        error = describe("Cannot lock", fs::absolute(kLockFile, ignored), why);
+        *failure = describe("Cannot lock", fs::absolute(kLockFile, ignored), why);
         return FolderLock::NotTaken;
     }
     // Held until the game ends: the system lets go when the process does.

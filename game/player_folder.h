@@ -39,18 +39,18 @@ std::filesystem::path playerFolderPath(const char* xdgDataHome, const char* home
 // links that point elsewhere and leaving real files alone. The folder (or
 // the folder a link there leads to) must belong to the player and not be
 // writable by group or others, as ssh asks of ~/.ssh: otherwise nothing in
-// it is touched. False, with a sentence for the player in `error`, when any
+// it is touched. False, with a sentence for the player in `failure`, when any
 // of it fails.
 bool enterPlayerFolder(const std::filesystem::path& folder, const InstalledPlaces& places,
-                       std::string& error);
+                       std::string* failure);
 
 // The whole choice, for the game at `program`: nothing when the game stands
 // in the working folder and is not the installed one, else the player's
-// folder from the environment. False, with `error` set, when the folder
+// folder from the environment. False, with `failure` set, when the folder
 // cannot be made or entered, or is not the player's own.
-bool choosePlayerFolder(const std::filesystem::path& program, std::string& error);
+bool choosePlayerFolder(const std::filesystem::path& program, std::string* failure);
 // The same for this game program.
-bool choosePlayerFolder(std::string& error);
+bool choosePlayerFolder(std::string* failure);
 
 // The lock on the working folder that keeps a second game from playing in
 // it while one runs there: a lock (flock) on this file in it, held for the
@@ -59,5 +59,5 @@ constexpr const char* kLockFile = ".quillmere.lock";
 enum class FolderLock { Taken, HeldByAnother, NotTaken };
 // Takes the lock on the working folder. HeldByAnother when a game running
 // there holds it; NotTaken when the folder allows none (a read-only folder,
-// a file system without locks), with why in `error` either way.
-FolderLock lockWorkingFolder(std::string& error);
+// a file system without locks), with why in `failure` either way.
+FolderLock lockWorkingFolder(std::string* failure);

@@ -186,11 +186,11 @@ std::string whyNoAnswer(const platform::HelperRun& run) {
 
 // The square the photo reader makes of the open file, or why not.
 std::unique_ptr<RgbImage> squareFromReader(int descriptor, const std::atomic<bool>& giveUp,
-                                           std::string& failure) {
+                                           std::string* failure) {
     // Only the reader beside the game is trusted: never one found through the
     // working folder.
     if (!photoReaderProgram().is_absolute()) {
-        failure = "the photo reader cannot be found (the game does not know where it stands)";
+        *failure = "the photo reader cannot be found (the game does not know where it stands)";
         return nullptr;
     }
     const platform::HelperRun run = platform::runHelper(
@@ -199,11 +199,11 @@ std::unique_ptr<RgbImage> squareFromReader(int descriptor, const std::atomic<boo
     photo::Reply reply;
     if (run.ended != platform::HelperRun::Ended::Answered ||
         !photo::parseReply(run.answer.data(), run.answer.size(), kLargestOwnPicture, reply)) {
-        failure = whyNoAnswer(run);
+        *failure = whyNoAnswer(run);
         return nullptr;
     }
     if (!reply.refusal.empty()) {
-        failure = reply.refusal;
+        *failure = reply.refusal;
         return nullptr;
     }
     auto square = std::make_unique<RgbImage>();
@@ -271,15 +271,15 @@ OwnPictureRead readOwnPicture(const std::string& path, const std::atomic<bool>& 
         read.cached = read.square != nullptr;
         if (read.cached) return read;
     }
-    read.square = squareFromReader(file.number, giveUp, read.failure);
+    read.square = squareFromReader(file.number, giveUp, &read.failure);
     // A damaged entry is replaced; a cache that cannot be written costs only time.
     if (read.square && !entry.empty()) read.cached = writeEntry(entry, *read.square);
     return read;
 }
 
-std::unique_ptr<RgbImage> readOwnPictureFile(const std::string& path, std::string& failure) {
+std::unique_ptr<RgbImage> readOwnPictureFile(const std::string& path, std::string* failure) {
     const std::atomic<bool> never{false};
     OwnPictureRead read = readOwnPicture(path, never);
-    failure = read.failure;
+    if (failure != nullptr) *failure = read.failure;
     return std::move(read.square);
 }

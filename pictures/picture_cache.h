@@ -52,7 +52,7 @@ OwnPictureRead readOwnPicture(const std::string& path, const std::atomic<bool>& 
 
 /// The same for a caller that never gives up: nullptr, with why in
 /// `failure`, when the file cannot be read or is no picture.
-std::unique_ptr<RgbImage> readOwnPictureFile(const std::string& path, std::string& failure);
+std::unique_ptr<RgbImage> readOwnPictureFile(const std::string& path, std::string* failure);
 
 /// The square the cache holds for a photo whose bytes hash to `hash`;
 /// nullptr when it holds none, or not whole.

@@ -31,15 +31,19 @@ enum PadControl {
     kButtonX,
     kButtonBack,
     kButtonRightShoulder,
+    kButtonLeftShoulder,
+    kButtonRightStick,
     kControlCount
 };
 static_assert(kControlCount == kPadControlCount);
 
 // The virtual key each pad control stands for: Y undoes (Backspace), X shows
-// the picture (Space), Back the help (F1), the right shoulder button redoes.
+// the picture (Space), Back the help (F1), the right shoulder button redoes,
+// the left one gives a hint and the right stick pressed in solves the tray.
 constexpr std::array<int, kPadControlCount> kControlKey = {
     VK_UP,     VK_DOWN,   VK_LEFT,   VK_RIGHT, VK_UP,    VK_DOWN, VK_LEFT,         VK_RIGHT,
     VK_RETURN, VK_ESCAPE, VK_ESCAPE, VK_BACK,  VK_SPACE, VK_F1,   VK_GAMEPAD_REDO,
+    VK_GAMEPAD_HINT, VK_GAMEPAD_SOLVE,
 };
 
 using Pad = KeyHoldersState::Pad;
@@ -110,6 +114,10 @@ int controlOfButton(Uint8 button) {
             return kButtonBack;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
             return kButtonRightShoulder;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return kButtonLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return kButtonRightStick;
         default:
             return -1;
     }

@@ -44,6 +44,8 @@ constexpr int VK_DOWN = 40;
 constexpr int VK_F1 = 112;
 constexpr int VK_F11 = 122;
 constexpr int VK_GAMEPAD_REDO = 198;  // a pad's right shoulder button: no key stands for it
+constexpr int VK_GAMEPAD_HINT = 199;   // a pad's left shoulder button: H
+constexpr int VK_GAMEPAD_SOLVE = 200;  // a pad's right stick pressed in: Shift+H
 
 enum class MessageType {
     KeyDown,         // wParam: virtual-key code; repeats arrive as KeyDown too
@@ -80,7 +82,7 @@ bool quitSignalWaiting();
 
 // --- Display, window, GL context -----------------------------------------------
 // Starts the video system; false, with the reason in `failure`, without a display.
-bool startVideo(std::string& failure);
+bool startVideo(std::string* failure);
 // Opens the one window, full-screen at the closest mode (or `inWindow` on the
 // desktop), its GL context current; false, with the desktop as it was.
 bool openWindow(const char* title, const DisplayMode& mode, bool inWindow = false);

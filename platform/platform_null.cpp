@@ -94,7 +94,7 @@ void postQuit(int exitCode) {
     record("postQuit " + std::to_string(exitCode));
 }
 
-bool startVideo(std::string&) { return true; }
+bool startVideo(std::string*) { return true; }
 
 bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
     const std::string size = mode.desktop

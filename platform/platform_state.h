@@ -79,8 +79,8 @@ struct PointerState {
 // The keyboard's keys and the pads' controls behind every virtual key
 // (key_holders.cpp). Main thread.
 constexpr int kVirtualKeyCount = 256;
-// The pad controls that stand for keys: D-pad, stick, and seven buttons.
-constexpr int kPadControlCount = 15;
+// The pad controls that stand for keys: D-pad, stick, and nine buttons.
+constexpr int kPadControlCount = 17;
 struct KeyHoldersState {
     struct Pad {
         SDL_GameController* controller = nullptr;

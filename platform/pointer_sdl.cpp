@@ -249,7 +249,7 @@ void pointerEventsTakenUp() { pointer.returning = false; }
 
 void setPointerPosition(int x, int y) {
     std::string ignored;
-    if (!startVideo(ignored)) return;
+    if (!startVideo(&ignored)) return;
     SDL_WarpMouseGlobal(x, y);
 }
 

@@ -28,7 +28,7 @@ bool videoDriverRequested(const char* driver) {
 
 bool videoReady() {
     std::string ignored;
-    return startVideo(ignored);
+    return startVideo(&ignored);
 }
 
 void destroyWindow() {
@@ -112,10 +112,10 @@ void askForFrameBuffer(int colorBits) {
 
 }  // namespace
 
-bool startVideo(std::string& failure) {
+bool startVideo(std::string* failure) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (waylandCompositorWithoutSeat()) {
-        failure = "the Wayland compositor offers no seat: no keyboard, pointer or pad";
+        *failure = "the Wayland compositor offers no seat: no keyboard, pointer or pad";
         return false;
     }
     // The quit signals are the game's own, never SDL's: set up before SDL starts.
@@ -125,7 +125,7 @@ bool startVideo(std::string& failure) {
     // loader thread that may read its own while the window opens.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        failure = std::string("the video system could not start: ") + SDL_GetError();
+        *failure = std::string("the video system could not start: ") + SDL_GetError();
         return false;
     }
     // With no display SDL falls back on drivers that show nothing: a game
@@ -135,13 +135,13 @@ bool startVideo(std::string& failure) {
         if (driver != nullptr && SDL_strcasecmp(driver, invisible) == 0 &&
             !videoDriverRequested(invisible)) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            failure = "there is no display to show the game on";
+            *failure = "there is no display to show the game on";
             return false;
         }
     }
     // A display server without a screen (a compositor with no output yet).
     if (SDL_GetNumVideoDisplays() < 1) {
-        failure = std::string("the display has no screen: ") + SDL_GetError();
+        *failure = std::string("the display has no screen: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }

@@ -2,6 +2,9 @@
 // step into the room that owns the behaviour.
 #include "play/extras.h"
 
+#include <cstdlib>
+
+#include "pictures/picture_cache.h"
 #include "play/companion.h"
 #include "play/next_picture.h"
 #include "play/picture_succession.h"
@@ -10,6 +13,7 @@
 #include "play/screen_counts.h"
 #include "play/screen_overlay.h"
 #include "play/screen_tick.h"
+#include "play/solver_help.h"
 #include "play/tile_picking.h"
 #include "play/undo.h"
 #include "puzzle/assets.h"
@@ -21,8 +25,10 @@ namespace {
 
 void onPlayerSlid(GameState&, const Slide& slide) { rememberSlide(playState, slide); }
 
-// After the arrow keys: undo and redo, a click's slides, N and R, in that order.
+// After the arrow keys: the solver's help, undo and redo, a click's slides,
+// N and R, in that order.
 void onInputTurn(GameState& s) {
+    processSolverHelp(s, playState);
     processUndoKeys(s, playState);
     processClickedSlides(s, playState);
     processNextPictureKey(s, playState);
@@ -36,7 +42,10 @@ void onSlideLanded(GameState& s, const Landing&) {
     playState.redoHistory.clear();
 }
 
-void onTickTurn(GameState& s) { advanceScreenState(s, playState); }
+void onTickTurn(GameState& s) {
+    advanceFewestPossible(s, playState);
+    advanceScreenState(s, playState);
+}
 
 bool onHalfTurnTaken(GameState& s) { return restartAtHalfTurn(s, playState); }
 
@@ -89,6 +98,11 @@ void startPlayExtras() {
     startScreen();
     carryUndoHistoryAcrossRuns();
     carryFirstArrangementAcrossRuns();
+    carrySolverHelpAcrossRuns();
+    startSolverHelp(pictureCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")));
 }
 
-void endPlayExtras() { endScreen(); }
+void endPlayExtras() {
+    endSolverHelp();
+    endScreen();
+}

@@ -9,4 +9,9 @@ void startPlayAfresh(PlayState& p) {
     p.redoHistory.clear();
     p.clickPending = 0;
     p.nudgeTicks = 0;
+    p.hintWaiting = 0;
+    p.selfSolving = 0;
+    p.selfSolvingLetters.clear();
+    p.solverWaitTicks = 0;
+    p.helped = 0;
 }

@@ -62,6 +62,25 @@ struct PlayState {
     // thread has taken it for the records, with that puzzle's moves and ticks.
     std::int16_t finishPending;
     std::int32_t finishMoves, finishTicks;
+    // What the finished puzzle's result and record show: the fewest moves
+    // possible (0 when unknown) and how the solver helped (as `helped`).
+    std::int32_t finishFewest;
+    std::int16_t finishHelped;
+
+    // The solver's help (solver_help.h). hintWaiting: H asked for one slide
+    // that has not been made yet. selfSolving: the tray solves itself, with
+    // the slides still to make as the letters of their arrow keys (empty
+    // while the solver thinks). solverWaitTicks: how long the solver has been
+    // thought on for what is waiting, for the screen's "Thinking…".
+    std::int16_t hintWaiting, selfSolving;
+    std::string selfSolvingLetters;
+    std::int32_t solverWaitTicks;
+    // How the solver helped in this puzzle: 0 not at all, 1 a hint moved a
+    // tile, 2 the tray solved itself. A helped puzzle sets no record.
+    std::int16_t helped;
+    // The fewest moves that solve this puzzle from its first arrangement; 0
+    // while that is not known (yet, or at all).
+    std::int32_t fewestPossible;
 
     // The pictures that have been on the tiles, by name, kept beside the
     // saved game: one never played before comes next.

@@ -18,6 +18,7 @@ constexpr const char* kFewestMoves = "fewestMoves";
 constexpr const char* kFewestMovesWhen = "fewestMovesWhen";
 constexpr const char* kShortestTime = "shortestTime";
 constexpr const char* kShortestTimeWhen = "shortestTimeWhen";
+constexpr const char* kFewestPossible = "fewestPossible";
 // What a game can reach: the move counter and the clock stop there.
 constexpr double kMostSeconds = static_cast<double>(kMostPlayTicks) / kTicksPerSecond;
 
@@ -42,6 +43,11 @@ PictureRecord recordOf(const nlohmann::json& entry) {
         record.fewestMoves = static_cast<int>(*moves);
     }
     if (const auto seconds = number(kShortestTime, kMostSeconds)) record.shortestSeconds = *seconds;
+    // No 4x4 puzzle needs more than 80 moves, nor fewer than the record's.
+    if (const auto fewest = number(kFewestPossible, kMostMoves)) {
+        if (record.fewestMoves > 0 && *fewest <= record.fewestMoves)
+            record.fewestPossible = static_cast<int>(*fewest);
+    }
     record.fewestMovesWhen = text(kFewestMovesWhen);
     record.shortestTimeWhen = text(kShortestTimeWhen);
     return record;
@@ -92,7 +98,8 @@ std::optional<PictureRecord> Records::best(const std::string& picture) const {
     return record;
 }
 
-void Records::add(const std::string& picture, int moves, double seconds, const std::string& when) {
+void Records::add(const std::string& picture, int moves, double seconds, const std::string& when,
+                  int fewestPossible) {
     nlohmann::json& entry = pictures_[fileNameForJson(picture)];
     // Whatever else an entry holds stays; only the two records change.
     if (!entry.is_object()) entry = nlohmann::json::object();
@@ -100,6 +107,12 @@ void Records::add(const std::string& picture, int moves, double seconds, const s
     if (record.fewestMoves <= 0 || moves < record.fewestMoves) {
         entry[kFewestMoves] = moves;
         entry[kFewestMovesWhen] = when;
+        // The fewest possible belong to the puzzle that set the record.
+        if (fewestPossible > 0 && fewestPossible <= moves) {
+            entry[kFewestPossible] = fewestPossible;
+        } else {
+            entry.erase(kFewestPossible);
+        }
     }
     if (record.shortestSeconds <= 0.0 || seconds < record.shortestSeconds) {
         entry[kShortestTime] = seconds;

@@ -22,6 +22,9 @@ struct PictureRecord {
     std::string fewestMovesWhen;  // UTC, "2026-12-17T18:04:05Z"
     double shortestSeconds = 0.0;
     std::string shortestTimeWhen;
+    // The fewest moves possible in the puzzle that set fewestMoves; 0 when
+    // not known (older files do not have it).
+    int fewestPossible = 0;
 };
 
 class Records {
@@ -36,8 +39,10 @@ public:
     /// The best ones for `picture`, when it was ever finished. A record
     /// outside what a game can reach counts as none.
     std::optional<PictureRecord> best(const std::string& picture) const;
-    /// A finished puzzle on `picture`; keeps what it beats. `when` is UTC text.
-    void add(const std::string& picture, int moves, double seconds, const std::string& when);
+    /// A finished puzzle on `picture`; keeps what it beats. `when` is UTC
+    /// text; `fewestPossible` the puzzle's, 0 when not known.
+    void add(const std::string& picture, int moves, double seconds, const std::string& when,
+             int fewestPossible = 0);
     /// Writes the file; false, with why in `failure`, when it cannot or must not.
     bool save(std::string* failure = nullptr) const;
     /// The file's text as save writes it.

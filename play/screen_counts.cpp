@@ -36,10 +36,11 @@ ScreenCounts& counts() {
 
 // Puzzles just finished go into the records, and the file is written; a
 // records file the game could not read is said once, at the end.
-void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::int32_t ticks) {
+void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::int32_t ticks,
+                          std::int32_t fewestPossible) {
     if (picture.empty()) return;
     ScreenCounts& state = counts();
-    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow());
+    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow(), fewestPossible);
     std::string failure;
     if (!state.records.save(&failure) && state.records.keptAsItIs().empty()) {
         platform::say("the records were not written: %s", failure.c_str());
@@ -104,6 +105,7 @@ void screenFrameStarted() {
     std::string picture;
     std::int32_t moves = 0;
     std::int32_t ticks = 0;
+    std::int32_t fewest = 0;
     {
         std::lock_guard lock(gameMutex);
         PlayState& p = playState;
@@ -113,8 +115,9 @@ void screenFrameStarted() {
         picture = pictureName(gameState, gameState.shownPicture);
         moves = p.finishMoves;
         ticks = p.finishTicks;
+        fewest = p.finishFewest;
     }
-    recordFinishedPuzzle(picture, moves, ticks);
+    recordFinishedPuzzle(picture, moves, ticks, fewest);
 }
 
 void screenWindowMinimised() {

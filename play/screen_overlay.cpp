@@ -12,6 +12,7 @@
 #include "play/play_state.h"
 #include "play/screen_counts.h"
 #include "play/screen_tick.h"
+#include "play/solver_help.h"
 #include "play/text_pass.h"
 #include "play/tile_nudge.h"
 #include "puzzle/assets.h"
@@ -26,6 +27,7 @@ constexpr const char* kNextPictureAsk = "Press N again for the next picture";
 constexpr const char* kRestartAsk = "Press R again to restart this puzzle";
 constexpr const char* kRestartRefused = "This saved puzzle cannot be restarted";
 constexpr const char* kHint = "F1: help";
+constexpr const char* kThinking = "Thinking…";
 // The sixteenth tile drops from this far in front of the tray.
 constexpr float kSixteenthTileDropHeight = 6.0f;
 
@@ -92,8 +94,7 @@ void drawSolvedPrompt(const ScreenSnapshot& s, TextExtent window, bool withPromp
     const int size = sizeFor(window.height, 34);
     const int centre = window.width / 2;
     const int top = window.height / 40;
-    drawText("finished", "This puzzle: " + movesText(s.moveCount) + " in " + clockText(s.playTicks),
-             size, centre, top, TextAlign::Centre);
+    drawText("finished", finishedLine(s), size, centre, top, TextAlign::Centre);
     if (const auto best = keptRecords().best(s.pictureName)) {
         const auto bestTicks =
             static_cast<std::int64_t>(std::llround(best->shortestSeconds * kTicksPerSecond));
@@ -153,6 +154,9 @@ ScreenSnapshot screenSnapshotOf(const GameState& s, const PlayState& p) {
     screen.restartAskTicks = p.restartAskTicks;
     screen.restartOffered = p.firstBoardKnown == 1;
     screen.wholeTicks = p.wholeTicks;
+    screen.thinking = (p.hintWaiting == 1 || p.selfSolving == 1) && p.solverWaitTicks > kThinkingTicks;
+    screen.helped = p.helped;
+    screen.fewestPossible = p.fewestPossible;
     screen.gapX = s.blankX;
     screen.boardSize = static_cast<std::int16_t>(boardSizeOf(s));
     screen.gapY = s.blankY;
@@ -203,7 +207,11 @@ void drawScreenOverlay(const ScreenSnapshot& s) {
         question = kNextPictureAsk;
     }
     if (s.solved == 1 && s.spinState == 0) drawSolvedPrompt(s, window, question == nullptr);
-    if (question != nullptr) drawPrompt("ask", question, window);
+    if (question != nullptr) {
+        drawPrompt("ask", question, window);
+    } else if (s.thinking) {
+        drawPrompt("thinking", kThinking, window);
+    }
     if (s.helpShown == 1) drawHelpCard(window);
     // The picture the player holds Space for comes over everything else.
     if (s.pictureHeld) drawPictureSmall(s, window);
@@ -211,6 +219,14 @@ void drawScreenOverlay(const ScreenSnapshot& s) {
 }
 
 void setScreenOverlayShown(bool shown) { screen().overlayShown = shown; }
+
+std::string finishedLine(const ScreenSnapshot& s) {
+    std::string line = "This puzzle: " + movesText(s.moveCount) + " in " + clockText(s.playTicks);
+    if (s.fewestPossible > 0) line += " · fewest possible " + std::to_string(s.fewestPossible);
+    if (s.helped == 1) line += " · with a hint, so no record";
+    if (s.helped == 2) line += " · solved by itself, so no record";
+    return line;
+}
 
 std::string clockText(std::int64_t ticks) {
     const std::int64_t seconds = std::max<std::int64_t>(ticks, 0) / kTicksPerSecond;

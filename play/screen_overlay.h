@@ -26,6 +26,9 @@ struct ScreenSnapshot {
     std::int32_t restartAskTicks = 0;
     bool restartOffered = false;  // the puzzle's first arrangement is known
     std::int32_t wholeTicks = 0;
+    bool thinking = false;         // the solver has been asked for a while
+    std::int16_t helped = 0;       // as PlayState's
+    std::int32_t fewestPossible = 0;
     std::int16_t gapX = 0, gapY = 0;
     std::int16_t boardSize = 4;
     std::int16_t nudgeX = 0, nudgeY = 0;
@@ -52,6 +55,10 @@ void drawScreenOverlay(const ScreenSnapshot& screen);
 
 /// The overlay on or off (the benchmark compares the two); on by default.
 void setScreenOverlayShown(bool shown);
+
+/// The finished puzzle's line: "This puzzle: 74 moves in 3:12 · fewest
+/// possible 48", and whether the solver helped.
+std::string finishedLine(const ScreenSnapshot& s);
 
 /// "1:05", "12:00", "1:02:03" for a clock of `ticks`.
 std::string clockText(std::int64_t ticks);

@@ -37,9 +37,12 @@ void advanceWholePicture(const GameState& s, PlayState& p) {
         return;
     }
     if (p.wholeTicks == 0) {
-        p.finishPending = 1;
+        // A puzzle the solver helped with sets no record.
+        p.finishPending = p.helped == 0 ? 1 : 0;
         p.finishMoves = p.moveCount;
         p.finishTicks = p.playTicks;
+        p.finishFewest = p.fewestPossible;
+        p.finishHelped = p.helped;
     }
     if (p.wholeTicks < kSixteenthTileSettleTicks) ++p.wholeTicks;
 }

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "play/play_state.h"
+#include "play/solver_help.h"
 #include "play/tile_nudge.h"
 #include "play/undo.h"
 #include "puzzle/board.h"
@@ -62,6 +63,8 @@ void clickAt(int x, int y, int width, int height) {
     std::lock_guard lock(gameMutex);
     const GameState& s = gameState;
     PlayState& p = playState;
+    // A click while the tray solves itself only gives the board back.
+    if (clickStopsSelfSolving(p)) return;
     const auto point = boardPointUnderPointer(x, y, width, height, trayPoseOf(s));
     const auto cell = point ? cellAt(*point, boardSizeOf(s)) : std::nullopt;
     if (!cell) return;

@@ -33,6 +33,14 @@ inline constexpr KeyHelp kKeyTable[] = {
     {"Ctrl+Y or Shift+U", "", "RB", "redo what was undone",
      "Redo: make the slide the last undo took back, again and again; any other\n"
      "slide ends what is left to redo."},
+    {"H", "", "LB", "a hint: one slide towards the solution",
+     "Hint: slide one tile along a shortest solution from the board as it stands,\n"
+     "as a move like any other. While the game works it out the screen says it is\n"
+     "thinking. A puzzle finished with a hint sets no record."},
+    {"Shift+H", "", "right stick pressed in", "the tray solves itself",
+     "Let the tray solve itself from where it stands, one slide after another; any\n"
+     "key or click stops it and gives the board back. A puzzle that solved itself\n"
+     "sets no record."},
     {"Enter", "", "A", "the next picture, once this one is whole",
      "Once the picture is solved, turn the tray to the next puzzle."},
     {"N", "twice", "", "the next picture now (twice within 3 s)",

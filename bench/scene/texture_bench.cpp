@@ -25,12 +25,12 @@
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "model/texture.h"
-#include "play/extras.h"
-#include "puzzle/assets.h"
-#include "puzzle/game_state.h"
 #include "pictures/own_pictures.h"
 #include "pictures/photo_imports.h"
 #include "pictures/picture_cache.h"
+#include "play/extras.h"
+#include "puzzle/assets.h"
+#include "puzzle/game_state.h"
 #include "puzzle/shared_state.h"
 #include "tests/model/bmp_writer.h"
 
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     // A photo's first read decodes it and fills the cache; later ones take the cache.
     const auto firstStart = Clock::now();
     std::string failure;
-    const bool photoRead = readOwnPictureFile("pictures/photo.jpg", failure) != nullptr;
+    const bool photoRead = readOwnPictureFile("pictures/photo.jpg", &failure) != nullptr;
     const double firstReadMs =
         std::chrono::duration<double, std::milli>(Clock::now() - firstStart).count();
     importPhotos({"pictures/photo.jpg"});

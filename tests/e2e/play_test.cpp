@@ -219,18 +219,33 @@ TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
     // the tray has come round with the next puzzle (the turn takes 3.6 s).
     EXPECT_TRUE(waitForScreen([](const Screenshot& shot) { return shot.dark(); }, kTurned))
         << "the tray did not turn";
-    EXPECT_TRUE(waitUntilFadedIn(kTurned)) << "the turn did not end";
-    const Screenshot next = fullScreen();
+    // The turn is over once the tray has come round far enough for its tiles
+    // to be told apart: the fade-in can end while it still turns.
+    auto tilesOfThe = [](const Screenshot& shot, int picture) {
+        int count = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                count += tileInCell(shot, x, y, picture).has_value() ? 1 : 0;
+        return count;
+    };
+    // Looked at on the shot that first tells them apart: on a loaded machine
+    // the tray's sway can turn a few out of reach of the next shot.
+    Screenshot next;
+    EXPECT_TRUE(waitForScreen(
+        [&](const Screenshot& shot) {
+            next = shot;
+            return tilesOfThe(shot, 1) >= 12;
+        },
+        kTurned))
+        << "the turn did not end";
     next.save(kScreenshots, "3-next-puzzle");
-    int tilesOfTheNextPicture = 0;
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             EXPECT_EQ(tileInCell(next, x, y, 0), std::nullopt)
                 << "the old picture in " << x << ", " << y;
-            tilesOfTheNextPicture += tileInCell(next, x, y, 1).has_value() ? 1 : 0;
         }
     }
-    EXPECT_GE(tilesOfTheNextPicture, 12) << "the tiles do not show the next picture";
+    EXPECT_GE(tilesOfThe(next, 1), 12) << "the tiles do not show the next picture";
 
     expectEnd(0, Close::Escape);
 

@@ -49,8 +49,7 @@ protected:
         previous_ = fs::current_path();
         fs::create_directories(root_ / "start");
         fs::current_path(root_ / "start");
-        places_ = {root_ / "prefix/share/quillmere/data",
-                   root_ / "prefix/libexec/quillmere/config",
+        places_ = {root_ / "prefix/share/quillmere/data", root_ / "prefix/libexec/quillmere/config",
                    root_ / "prefix/libexec/quillmere/photo-reader"};
     }
     void TearDown() override {
@@ -71,7 +70,7 @@ protected:
 TEST_F(Folders, AreMadePrivateEnteredAndLinkedToTheInstalledPlaces) {
     const fs::path folder = root_ / "xdg/deeper/quillmere";
     std::string error;
-    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, &error)) << error;
     EXPECT_EQ(fs::current_path(), folder);
     for (const fs::path& made : {root_ / "xdg", root_ / "xdg/deeper", folder}) {
         EXPECT_EQ(mode(made), 0700u) << made;
@@ -88,7 +87,7 @@ TEST_F(Folders, AnExistingFolderKeepsItsModeAndTheLinksAreRenewedWhenStale) {
     fs::create_symlink(places_.config, folder / "config");
     std::ofstream(folder / "Quillmere.sav") << "the player's game";
     std::string error;
-    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, &error)) << error;
     EXPECT_EQ(mode(folder), 0755u);
     EXPECT_EQ(fs::read_symlink(folder / "data"), places_.data);
     EXPECT_EQ(fs::read_symlink(folder / "config"), places_.config);
@@ -100,7 +99,7 @@ TEST_F(Folders, ARealDataFolderOfThePlayersIsLeftAlone) {
     fs::create_directories(folder / "data");
     std::ofstream(folder / "data/Game00.bmp") << "own picture";
     std::string error;
-    ASSERT_TRUE(enterPlayerFolder(folder, places_, error)) << error;
+    ASSERT_TRUE(enterPlayerFolder(folder, places_, &error)) << error;
     EXPECT_FALSE(fs::is_symlink(folder / "data"));
     EXPECT_TRUE(fs::exists(folder / "data/Game00.bmp"));
     EXPECT_EQ(fs::read_symlink(folder / "config"), places_.config);
@@ -121,7 +120,7 @@ TEST_F(Folders, OneThatCannotBeMadeSaysWhyAndTouchesNothing) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(enterPlayerFolder(c.folder, places_, error)) << c.name;
+        EXPECT_FALSE(enterPlayerFolder(c.folder, places_, &error)) << c.name;
         EXPECT_NE(error.find(c.mentioned), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(fs::current_path(), root_ / "start") << c.name;
     }
@@ -178,7 +177,7 @@ TEST_F(Folders, TheWorkingFolderIsKeptOnlyWhereTheGameProgramStands) {
         c.make();
         setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         std::string error;
-        EXPECT_TRUE(choosePlayerFolder(c.program, error)) << error;
+        EXPECT_TRUE(choosePlayerFolder(c.program, &error)) << error;
         unsetenv("XDG_DATA_HOME");
         EXPECT_EQ(fs::current_path(), c.staysHere ? root_ / "start" : xdg / "quillmere");
         EXPECT_EQ(fs::exists(xdg), !c.staysHere);
@@ -186,7 +185,7 @@ TEST_F(Folders, TheWorkingFolderIsKeptOnlyWhereTheGameProgramStands) {
     // The run folder itself.
     fs::current_path(run);
     std::string error;
-    EXPECT_TRUE(choosePlayerFolder(run / "quillmere", error)) << error;
+    EXPECT_TRUE(choosePlayerFolder(run / "quillmere", &error)) << error;
     EXPECT_EQ(fs::current_path(), run);
 }
 
@@ -234,7 +233,7 @@ TEST_F(Folders, OneThatIsNotThePlayersOwnIsRefused) {
             continue;
         }
         std::string error;
-        EXPECT_FALSE(enterPlayerFolder(folder, places_, error));
+        EXPECT_FALSE(enterPlayerFolder(folder, places_, &error));
         EXPECT_NE(error.find(c.said), std::string::npos) << error;
         EXPECT_NE(error.find(folder.string()), std::string::npos) << error;
         EXPECT_EQ(fs::current_path(), root_ / "start");
@@ -246,11 +245,11 @@ TEST_F(Folders, OneThatIsNotThePlayersOwnIsRefused) {
 // runs there, and the lock file is never followed through a link.
 TEST_F(Folders, OneGameAtATimeLocksTheWorkingFolder) {
     std::string error;
-    ASSERT_EQ(lockWorkingFolder(error), FolderLock::Taken) << error;
+    ASSERT_EQ(lockWorkingFolder(&error), FolderLock::Taken) << error;
     EXPECT_EQ(mode(kLockFile), 0600u);
     // Another game's lock is another open of the file: it conflicts, also in
     // one process.
-    EXPECT_EQ(lockWorkingFolder(error), FolderLock::HeldByAnother);
+    EXPECT_EQ(lockWorkingFolder(&error), FolderLock::HeldByAnother);
     EXPECT_NE(error.find("already running in '" + (root_ / "start").string() + "'"),
               std::string::npos)
         << error;
@@ -260,7 +259,7 @@ TEST_F(Folders, OneGameAtATimeLocksTheWorkingFolder) {
     fs::current_path(root_ / "linked");
     std::ofstream(root_ / "notes.txt") << "notes";
     fs::create_symlink(root_ / "notes.txt", kLockFile);
-    EXPECT_EQ(lockWorkingFolder(error), FolderLock::NotTaken);
+    EXPECT_EQ(lockWorkingFolder(&error), FolderLock::NotTaken);
     EXPECT_NE(error.find(kLockFile), std::string::npos) << error;
     EXPECT_TRUE(fs::is_symlink(kLockFile));
 }

@@ -73,7 +73,8 @@ TEST_F(SoundFile, BeyondTheLimitOrNotAFileItIsRefusedWithOneLine) {
         if (c.said == nullptr) {
             EXPECT_EQ(said, "");
         } else {
-            EXPECT_EQ(said, c.path.string() + ": " + c.said + "; this sound stays silent.\n");
+            EXPECT_EQ(said, "quillmere: " + c.path.string() + ": " + c.said +
+                                "; this sound stays silent.\n");
         }
     }
 }

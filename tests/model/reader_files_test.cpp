@@ -43,9 +43,9 @@ TEST(ReaderFiles, ModelPathsThatAreNoRegularFileCannotBeOpened) {
         MS3DModel model;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(model.load(path.c_str()));
-        EXPECT_EQ(
-            testing::internal::GetCapturedStderr(),
-            std::string(ms3d::kCannotOpen) + "\nError: Couldn't load the model " + path + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "quillmere: " + std::string(ms3d::kCannotOpen) +
+                      "\nquillmere: Error: Couldn't load the model " + path + "\n");
         EXPECT_EQ(model.vertexCount, 0);
     }
 }

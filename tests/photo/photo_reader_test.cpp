@@ -35,14 +35,14 @@ protected:
     // The square the game gets for `file`; fails the test when there is none.
     static std::unique_ptr<RgbImage> square(const std::string& file) {
         std::string failure;
-        std::unique_ptr<RgbImage> image = readOwnPictureFile(file, failure);
+        std::unique_ptr<RgbImage> image = readOwnPictureFile(file, &failure);
         EXPECT_TRUE(image) << file << ": " << failure;
         return image;
     }
     // Why the game refuses `file`; empty when it does not.
     static std::string refusal(const std::string& file) {
         std::string failure;
-        const std::unique_ptr<RgbImage> image = readOwnPictureFile(file, failure);
+        const std::unique_ptr<RgbImage> image = readOwnPictureFile(file, &failure);
         EXPECT_FALSE(image) << file << " was read";
         return failure;
     }
@@ -94,8 +94,8 @@ TEST_F(PhotoReaderTest, EveryKindPlays) {
         {"pages.tiff", halves + " \\( -size 64x64 xc:green \\) pages.tiff", red, blue, 2},
         // Wider than high, so the square is cut from the middle: stripes of
         // 32 black, white, black, white leave white on the left, black on the right.
-        {"wide-scan.tiff", stripes + " -monochrome -compress Group4 wide-scan.tiff", white,
-         black, 2},
+        {"wide-scan.tiff", stripes + " -monochrome -compress Group4 wide-scan.tiff", white, black,
+         2},
         {"wide-palette.tiff", stripes + " -colors 2 -depth 4 -type Palette wide-palette.tiff",
          white, black, 2},
         {"wide-photo.tiff", stripes + " -type TrueColor wide-photo.tiff", white, black, 2},
@@ -109,11 +109,11 @@ TEST_F(PhotoReaderTest, EveryKindPlays) {
     }
     if (haveTool("heif-enc")) {
         cases.push_back({"phone.heic",
-                         halves + " PNG24:halves.png && heif-enc -q 90 halves.png -o phone.heic", red,
-                         blue, 24});
+                         halves + " PNG24:halves.png && heif-enc -q 90 halves.png -o phone.heic",
+                         red, blue, 24});
         cases.push_back({"phone.avif",
-                         halves + " PNG24:halves.png && heif-enc -A -q 90 halves.png -o phone.avif", red,
-                         blue, 24});
+                         halves + " PNG24:halves.png && heif-enc -A -q 90 halves.png -o phone.avif",
+                         red, blue, 24});
     }
     // Green, the second frame or page everywhere, must never show.
     (void)green;

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/helper_run.h"
 #include "pictures/picture_cache.h"
+#include "platform/helper_run.h"
 #include "tests/photo/photo_files.h"
 
 namespace {
@@ -76,14 +76,14 @@ TEST_F(ReaderProcess, AReaderThatDoesWrongCostsThatPhotoAReasonAndNothingElse) {
         if (std::string(c.name) == "photo-reader") reader = reader.filename();
         usePhotoReader(reader);
         std::string failure;
-        EXPECT_FALSE(readOwnPictureFile("photo.png", failure));
+        EXPECT_FALSE(readOwnPictureFile("photo.png", &failure));
         EXPECT_NE(failure.find(c.said), std::string::npos) << failure;
     }
     EXPECT_FALSE(fs::exists(folder_.path() / "cache" / "quillmere")) << "nothing is kept";
     // The real reader reads the same photo as if nothing had happened.
     usePhotoReader(QUILLMERE_PHOTO_READER);
     std::string failure;
-    const std::unique_ptr<RgbImage> image = readOwnPictureFile("photo.png", failure);
+    const std::unique_ptr<RgbImage> image = readOwnPictureFile("photo.png", &failure);
     ASSERT_TRUE(image) << failure;
     expectColour(pixelFromTop(*image, 32, 32), {200, 40, 40}, 2, "the photo");
 }

@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "game/display.h"
-#include "puzzle/assets.h"
 #include "pictures/photo_imports.h"
 #include "pictures/picture_cache.h"
-#include "puzzle/saved_game.h"
 #include "play/picture_succession.h"
 #include "play/saved_game_companion.h"
-#include "tests/play/play_fixture.h"
+#include "puzzle/assets.h"
+#include "puzzle/saved_game.h"
 #include "tests/game/offscreen_environment.h"
 #include "tests/photo/photo_files.h"
+#include "tests/play/play_fixture.h"
 #include "tests/puzzle/game_folder.h"
 
 namespace {
@@ -202,7 +202,7 @@ TEST_F(OwnPicturesTest, TheCacheKeepsTheReadyPictureAndRemakesADamagedOne) {
     ASSERT_EQ(entry.parent_path(), folder_.path() / "cache" / "quillmere");
 
     std::string failure;
-    const std::unique_ptr<RgbImage> first = readOwnPictureFile("pictures/photo.png", failure);
+    const std::unique_ptr<RgbImage> first = readOwnPictureFile("pictures/photo.png", &failure);
     ASSERT_TRUE(first) << failure;
     EXPECT_EQ(first->width, 1024);  // the 700-pixel square rises to the next power of two
     expectCells(*first, 2);
@@ -224,7 +224,7 @@ TEST_F(OwnPicturesTest, TheCacheKeepsTheReadyPictureAndRemakesADamagedOne) {
         std::vector<std::uint8_t> bytes = good;
         damage.apply(bytes);
         writeBytes(entry, bytes);
-        const std::unique_ptr<RgbImage> again = readOwnPictureFile("pictures/photo.png", failure);
+        const std::unique_ptr<RgbImage> again = readOwnPictureFile("pictures/photo.png", &failure);
         ASSERT_TRUE(again) << failure;
         expectCells(*again, 2);
         EXPECT_EQ(fileBytes(entry), good);
@@ -371,7 +371,7 @@ TEST_F(OwnPicturesTest, APictureChangeNeverWaitsForADecode) {
     cellsPpm("cells.ppm", 64, 64);
     ASSERT_TRUE(run("convert cells.ppm pictures/seen.png"));
     std::string failure;
-    ASSERT_TRUE(readOwnPictureFile("pictures/seen.png", failure)) << failure;  // in the cache now
+    ASSERT_TRUE(readOwnPictureFile("pictures/seen.png", &failure)) << failure;  // in the cache now
     ASSERT_TRUE(run("convert cells.ppm -negate pictures/unseen.png"));
     folder_.writeCodedPictures(2);
     const fs::path sleeper = folder_.path() / "sleeping-reader";
@@ -436,7 +436,7 @@ TEST_F(OwnPicturesTest, ACacheFolderThatIsNotThePlayersOwnIsNotUsed) {
         std::string failure;
         for (int read = 0; read < 2; ++read) {
             const std::unique_ptr<RgbImage> image =
-                readOwnPictureFile("pictures/photo.png", failure);
+                readOwnPictureFile("pictures/photo.png", &failure);
             ASSERT_TRUE(image) << failure;
             expectCells(*image, 2);
         }
@@ -463,7 +463,7 @@ TEST_F(OwnPicturesTest, NoCacheEntryIsWrittenThroughALink) {
     fs::create_symlink(folder_.path() / "notes.txt", entry);
 
     std::string failure;
-    const std::unique_ptr<RgbImage> image = readOwnPictureFile("pictures/photo.png", failure);
+    const std::unique_ptr<RgbImage> image = readOwnPictureFile("pictures/photo.png", &failure);
     ASSERT_TRUE(image) << failure;
     expectCells(*image, 2);
     EXPECT_TRUE(fs::is_symlink(entry));

@@ -52,6 +52,39 @@ TEST_F(RecordsTest, EachRecordKeepsTheBestOfItsOwnAndSurvivesARestart) {
     EXPECT_FALSE(again.best("Game02.bmp").has_value());
 }
 
+TEST_F(RecordsTest, TheFewestPossibleGoWithTheFewestMovesAndOldFilesStillRead) {
+    // A file from before the fewest possible were kept.
+    std::ofstream(kRecordsFile) << R"({"Game00.bmp": {"fewestMoves": 60, "shortestTime": 90.0}})";
+    Records records = Records::load();
+    EXPECT_EQ(records.best("Game00.bmp")->fewestMoves, 60);
+    EXPECT_EQ(records.best("Game00.bmp")->fewestPossible, 0);
+
+    records.add("Game00.bmp", 52, 120.0, "2026-01-01T10:00:00Z", 48);
+    records.add("Game00.bmp", 55, 80.0, "2026-01-02T10:00:00Z", 40);  // not fewer moves
+    ASSERT_TRUE(records.save());
+    auto best = Records::load().best("Game00.bmp");
+    EXPECT_EQ(best->fewestMoves, 52);
+    EXPECT_EQ(best->fewestPossible, 48) << "the puzzle's that set the record";
+
+    // A record from a puzzle whose fewest were not known keeps none of another's.
+    records.add("Game00.bmp", 50, 200.0, "2026-01-03T10:00:00Z", 0);
+    EXPECT_EQ(records.best("Game00.bmp")->fewestPossible, 0);
+
+    // Values no puzzle gives count as none.
+    const std::pair<const char*, int> cases[] = {
+        {R"({"A.bmp": {"fewestMoves": 30, "fewestPossible": 31}})", 0},
+        {R"({"A.bmp": {"fewestMoves": 30, "fewestPossible": -4}})", 0},
+        {R"({"A.bmp": {"fewestMoves": 30, "fewestPossible": "28"}})", 0},
+        {R"({"A.bmp": {"fewestMoves": 30, "fewestPossible": 28}})", 28},
+    };
+    for (const auto& [text, fewest] : cases) {
+        const auto read = Records::fromBytes(reinterpret_cast<const std::uint8_t*>(text),
+                                             std::char_traits<char>::length(text));
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(read->best("A.bmp")->fewestPossible, fewest) << text;
+    }
+}
+
 TEST_F(RecordsTest, WhatTheGameDoesNotKnowInTheFileIsKept) {
     std::ofstream(kRecordsFile) << R"({"Game00.bmp": {"fewestMoves": 12, "note": "by hand"},
                                       "Other.bmp": [1, 2, 3]})";
