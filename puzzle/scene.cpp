@@ -115,7 +115,10 @@ void startRequestedPuzzle() {
     }
     // Asked again at the next frame, still black, until the picture is ready.
     if (!nextPuzzlePictureReady()) return;
-    startNewPuzzle();  // takes the lock for the board, works on textures without it
+    // Takes the lock for the board, works on textures without it; the
+    // extras may set up the next puzzle themselves (another board size).
+    const ExtrasHook& extras = installedExtras();
+    if (!extras.puzzleChangeTaken || !extras.puzzleChangeTaken()) startNewPuzzle();
     std::lock_guard lock(gameMutex);
     gameState.newPuzzleBusy = 0;
     gameState.fadingIn = 1;
