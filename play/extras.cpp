@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "pictures/picture_cache.h"
+#include "play/board_sizes.h"
 #include "play/companion.h"
 #include "play/next_picture.h"
 #include "play/picture_succession.h"
@@ -20,14 +21,45 @@
 #include "puzzle/board.h"
 #include "puzzle/extras_hook.h"
 #include "puzzle/game_state.h"
+#include "puzzle/input_state.h"
 
 namespace {
 
 void onPlayerSlid(GameState&, const Slide& slide) { rememberSlide(playState, slide); }
 
-// After the arrow keys: the solver's help, undo and redo, a click's slides,
-// N and R, in that order.
+// While a gamepad's shoulder buttons that chose a board size are held, the
+// hint and redo do not see them.
+class ShouldersHidden {
+public:
+    explicit ShouldersHidden(bool hide) : hidden_(hide) {
+        if (!hidden_) return;
+        for (int i = 0; i < 2; ++i) {
+            saved_[i][0] = inputState.keys[kShoulders[i]];
+            saved_[i][1] = inputState.pressedSinceTick[kShoulders[i]];
+            inputState.keys[kShoulders[i]] = inputState.pressedSinceTick[kShoulders[i]] = 0;
+        }
+    }
+    ~ShouldersHidden() {
+        if (!hidden_) return;
+        for (int i = 0; i < 2; ++i) {
+            inputState.keys[kShoulders[i]] = saved_[i][0];
+            inputState.pressedSinceTick[kShoulders[i]] = saved_[i][1];
+        }
+    }
+    ShouldersHidden(const ShouldersHidden&) = delete;
+    ShouldersHidden& operator=(const ShouldersHidden&) = delete;
+
+private:
+    static constexpr int kShoulders[2] = {VK_GAMEPAD_HINT, VK_GAMEPAD_REDO};
+    bool hidden_;
+    std::uint8_t saved_[2][2] = {};
+};
+
+// After the arrow keys: the board size while N asks, the solver's help, undo
+// and redo, a click's slides, N and R, in that order.
 void onInputTurn(GameState& s) {
+    processBoardSizeKeys(s, playState);
+    const ShouldersHidden hidden(boardSizeShouldersTaken(playState));
     processSolverHelp(s, playState);
     processUndoKeys(s, playState);
     processClickedSlides(s, playState);
@@ -58,6 +90,15 @@ void onPuzzleBegan(GameState& s, PuzzleStart start) {
     forgetResumedCompanion();
 }
 
+// A size change keeps its picture, or puts on its kept game's.
+int onChoosePicture() {
+    int number = -1;
+    if (boardSizeChangePicture(number)) return number;
+    return chooseNextPicture();
+}
+
+bool onNextPictureReady() { return boardSizeChangePending() || nextOwnPictureReady(); }
+
 SavedGameChoice onSavedGameFound(const std::vector<unsigned char>& bytes) {
     takeCompanionOf(bytes);
     const SavedGameChoice choice = resumedPictures();
@@ -80,12 +121,14 @@ void installPlayExtras() {
     hook.halfTurnTaken = onHalfTurnTaken;
     hook.puzzleBegan = onPuzzleBegan;
     hook.picturesBeforeBuiltIn = ownPicturesFirst;
-    hook.choosePicture = chooseNextPicture;
-    hook.nextPictureReady = nextOwnPictureReady;
+    hook.choosePicture = onChoosePicture;
+    hook.nextPictureReady = onNextPictureReady;
+    hook.puzzleChangeTaken = takeBoardSizeChange;
     hook.windowReady = settleFirstPicture;
     hook.puzzleShown = askForNextPhotos;
     hook.savedGameFound = onSavedGameFound;
     hook.savedGameWritten = keepCompanionOf;
+    hook.otherSizeSaved = saveOtherBoardSize;
     hook.frameTaken = takeScreenOfFrame;
     hook.tileOffset = nudgeOfFrame;
     hook.drawInBoardFrame = onDrawInBoardFrame;
@@ -99,6 +142,7 @@ void startPlayExtras() {
     carryUndoHistoryAcrossRuns();
     carryFirstArrangementAcrossRuns();
     carrySolverHelpAcrossRuns();
+    carryBoardSizeAcrossRuns();
     startSolverHelp(pictureCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")));
 }
 

@@ -19,25 +19,22 @@
 namespace {
 
 constexpr const char* kCompanionKey = "first";
-// The companion holds the first arrangement of the design's 4 x 4 board.
-constexpr int kCells = kCellCount;
-// The gap counts as the last tile when the order is judged.
-constexpr int kGapAsTile = kCells - 1;
 
 using Cells = BoardGrid;
 
-// Whether an arrangement of the fifteen tiles and the gap has an odd number
-// of pairs out of order, the gap counted as the last tile, cells read row
-// by row.
+// Whether an arrangement of the tiles and the gap has an odd number of pairs
+// out of order, the gap counted as the last tile, cells read row by row.
 bool oddOrder(const Cells& board) {
-    int values[kCells];
-    for (int y = 0; y < kBoardSize; ++y) {
-        for (int x = 0; x < kBoardSize; ++x)
-            values[kBoardSize * y + x] = board[x][y] < 0 ? kGapAsTile : board[x][y];
+    const int size = board.side;
+    const int cells = size * size;
+    int values[kMaxCellCount];
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x)
+            values[size * y + x] = board[x][y] < 0 ? cells - 1 : board[x][y];
     }
     int outOfOrder = 0;
-    for (int i = 0; i < kCells; ++i) {
-        for (int j = i + 1; j < kCells; ++j) outOfOrder += values[i] > values[j] ? 1 : 0;
+    for (int i = 0; i < cells; ++i) {
+        for (int j = i + 1; j < cells; ++j) outOfOrder += values[i] > values[j] ? 1 : 0;
     }
     return outOfOrder % 2 == 1;
 }
@@ -55,18 +52,19 @@ bool findGap(const Cells& board, int size, int& gapX, int& gapY) {
     return false;
 }
 
+}  // namespace
+
 // Every slide swaps the gap with a neighbour: it turns the order's oddness
 // and moves the gap one cell. So two arrangements lead to each other exactly
 // when their oddness differs as often as the gap's cells are apart.
-bool reachable(const Cells& from, const Cells& to) {
+bool arrangementsMeet(const BoardGrid& from, const BoardGrid& to) {
     int fromX = 0, fromY = 0, toX = 0, toY = 0;
-    if (!findGap(from, kBoardSize, fromX, fromY) || !findGap(to, kBoardSize, toX, toY))
+    if (from.side != to.side || !findGap(from, from.side, fromX, fromY) ||
+        !findGap(to, to.side, toX, toY))
         return false;
     const int apart = std::abs(fromX - toX) + std::abs(fromY - toY);
     return (oddOrder(from) != oddOrder(to)) == (apart % 2 == 1);
 }
-
-}  // namespace
 
 void processRestartKey(GameState& s, PlayState& p) {
     // Like N, R turns only a tray at rest.
@@ -105,23 +103,33 @@ bool restartAtHalfTurn(GameState& s, PlayState& p) {
 }
 
 bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p) {
-    if (!first.is_array() || first.size() != kCells) return false;
+    const int size = boardSizeOf(s);
+    const int cellCount = size * size;
+    const int gapAsTile = cellCount - 1;  // the gap counts as the last tile
+    if (!first.is_array() || first.size() != static_cast<std::size_t>(cellCount)) return false;
     Cells cells{};
-    int seen[kCells] = {};  // the gap counts as the last tile
-    for (int i = 0; i < kCells; ++i) {
+    cells.side = static_cast<std::int16_t>(size);
+    int seen[kMaxCellCount] = {};
+    for (int i = 0; i < cellCount; ++i) {
         const nlohmann::json& cell = first[static_cast<std::size_t>(i)];
         if (!cell.is_number_integer()) return false;
         const auto tile = cell.get<std::int64_t>();
-        if (tile < -1 || tile >= kGapAsTile) return false;
-        ++seen[tile < 0 ? kGapAsTile : tile];
-        cells[i / kBoardSize][i % kBoardSize] = static_cast<std::int16_t>(tile);
+        if (tile < -1 || tile >= gapAsTile) return false;
+        ++seen[tile < 0 ? gapAsTile : tile];
+        cells[i / size][i % size] = static_cast<std::int16_t>(tile);
     }
-    for (int count : seen) {
-        if (count != 1) return false;
+    for (int i = 0; i < cellCount; ++i) {
+        if (seen[i] != 1) return false;
     }
-    if (!reachable(cells, s.board)) return false;
+    if (!arrangementsMeet(cells, s.board)) return false;
     p.firstBoard = cells;
     return true;
+}
+
+nlohmann::json firstArrangementKept(const PlayState& p) {
+    if (p.firstBoardKnown == 0) return nlohmann::json();
+    const int cellCount = p.firstBoard.side * p.firstBoard.side;
+    return nlohmann::json(std::vector<int>(p.firstBoard.cells, p.firstBoard.cells + cellCount));
 }
 
 void carryFirstArrangementAcrossRuns() {
@@ -143,8 +151,6 @@ void carryFirstArrangementAcrossRuns() {
     }
     keepBesideSavedGame(kCompanionKey, [] {
         std::lock_guard lock(gameMutex);
-        const PlayState& p = playState;
-        if (p.firstBoardKnown == 0) return nlohmann::json();
-        return nlohmann::json(std::vector<int>(&p.firstBoard[0][0], &p.firstBoard[0][0] + kCells));
+        return firstArrangementKept(playState);
     });
 }

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "puzzle/slide.h"
+
 struct GameState;
 struct PlayState;
 
@@ -22,7 +24,11 @@ void rememberFirstArrangement(const GameState& s, PlayState& p);
 // fade-in begun; true then. Under gameMutex (the tick).
 bool restartAtHalfTurn(GameState& s, PlayState& p);
 
-// True when `first` (16 numbers, the board's cells column by column) holds
+// Whether slides can lead from one arrangement to the other (both of one size,
+// each with one gap).
+bool arrangementsMeet(const BoardGrid& from, const BoardGrid& to);
+// True when `first` (the board's cells column by column, 16 of them on the
+// 4 x 4 board) holds
 // every tile once and one gap, in an arrangement from which slides can reach
 // the board of `s`. On true, it is put into p.firstBoard.
 bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p);
@@ -30,3 +36,6 @@ bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayS
 // the one kept for the saved game just resumed when it fits the board (a new
 // puzzle has its own). Main thread, after loadSavedGame and before the tick starts.
 void carryFirstArrangementAcrossRuns();
+// The first arrangement as it is kept: the cells column by column, or null
+// when it is not known.
+nlohmann::json firstArrangementKept(const PlayState& p);

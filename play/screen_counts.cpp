@@ -37,10 +37,11 @@ ScreenCounts& counts() {
 // Puzzles just finished go into the records, and the file is written; a
 // records file the game could not read is said once, at the end.
 void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::int32_t ticks,
-                          std::int32_t fewestPossible) {
+                          std::int32_t fewestPossible, int size) {
     if (picture.empty()) return;
     ScreenCounts& state = counts();
-    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow(), fewestPossible);
+    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow(), fewestPossible,
+                      size);
     std::string failure;
     if (!state.records.save(&failure) && state.records.keptAsItIs().empty()) {
         platform::say("the records were not written: %s", failure.c_str());
@@ -106,6 +107,7 @@ void screenFrameStarted() {
     std::int32_t moves = 0;
     std::int32_t ticks = 0;
     std::int32_t fewest = 0;
+    int size = kBoardSize;
     {
         std::lock_guard lock(gameMutex);
         PlayState& p = playState;
@@ -116,8 +118,9 @@ void screenFrameStarted() {
         moves = p.finishMoves;
         ticks = p.finishTicks;
         fewest = p.finishFewest;
+        size = isBoardSize(p.finishSize) ? p.finishSize : kBoardSize;
     }
-    recordFinishedPuzzle(picture, moves, ticks, fewest);
+    recordFinishedPuzzle(picture, moves, ticks, fewest, size);
 }
 
 void screenWindowMinimised() {

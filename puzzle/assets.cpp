@@ -178,6 +178,10 @@ void loadGameTextures() {
     models.signModel.reloadTextures();
     models.trayModel.reloadTextures();
     for (MS3DModel& tile : models.tileModels) tile.reloadTextures();
+    for (int size = kMinBoardSize; size <= kMaxBoardSize; ++size) {
+        MS3DModel* tiles = size == kBoardSize ? nullptr : models.sizedTileModels[size].get();
+        for (int n = 0; tiles && n < size * size; ++n) tiles[n].reloadTextures();
+    }
 }
 
 bool nextPuzzlePictureReady() {
