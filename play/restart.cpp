@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -102,27 +103,32 @@ bool restartAtHalfTurn(GameState& s, PlayState& p) {
     return true;
 }
 
-bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p) {
-    const int size = boardSizeOf(s);
+std::optional<BoardGrid> arrangementFrom(const nlohmann::json& cells, int size) {
     const int cellCount = size * size;
     const int gapAsTile = cellCount - 1;  // the gap counts as the last tile
-    if (!first.is_array() || first.size() != static_cast<std::size_t>(cellCount)) return false;
-    Cells cells{};
-    cells.side = static_cast<std::int16_t>(size);
-    int seen[kMaxCellCount] = {};
+    if (!isBoardSize(size) || !cells.is_array() ||
+        cells.size() != static_cast<std::size_t>(cellCount))
+        return std::nullopt;
+    BoardGrid board;
+    board.side = static_cast<std::int16_t>(size);
+    bool seen[kMaxCellCount] = {};
     for (int i = 0; i < cellCount; ++i) {
-        const nlohmann::json& cell = first[static_cast<std::size_t>(i)];
-        if (!cell.is_number_integer()) return false;
+        const nlohmann::json& cell = cells[static_cast<std::size_t>(i)];
+        if (!cell.is_number_integer()) return std::nullopt;
         const auto tile = cell.get<std::int64_t>();
-        if (tile < -1 || tile >= gapAsTile) return false;
-        ++seen[tile < 0 ? gapAsTile : tile];
-        cells[i / size][i % size] = static_cast<std::int16_t>(tile);
+        if (tile < -1 || tile >= gapAsTile) return std::nullopt;
+        const auto at = static_cast<std::size_t>(tile < 0 ? gapAsTile : tile);
+        if (seen[at]) return std::nullopt;
+        seen[at] = true;
+        board[i / size][i % size] = static_cast<std::int16_t>(tile);
     }
-    for (int i = 0; i < cellCount; ++i) {
-        if (seen[i] != 1) return false;
-    }
-    if (!arrangementsMeet(cells, s.board)) return false;
-    p.firstBoard = cells;
+    return board;
+}
+
+bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p) {
+    const std::optional<BoardGrid> cells = arrangementFrom(first, boardSizeOf(s));
+    if (!cells || !arrangementsMeet(*cells, s.board)) return false;
+    p.firstBoard = *cells;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/say.h"
 #include "play/companion.h"
+#include "play/kept_json.h"
 #include "play/limits.h"
 #include "play/play_state.h"
 #include "play/screen_tick.h"
@@ -48,17 +49,6 @@ void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::i
     }
 }
 
-// A count kept beside the saved game, when it is one the game could have
-// written: a number from 0 to `most`.
-std::optional<double> companionCount(const char* key, double most) {
-    const nlohmann::json& kept = resumedCompanion();
-    const auto found = kept.find(key);
-    if (found == kept.end() || !found->is_number()) return std::nullopt;
-    const double count = found->get<double>();
-    if (!(count >= 0.0 && count <= most)) return std::nullopt;
-    return count;
-}
-
 }  // namespace
 
 const Records& keptRecords() { return counts().records; }
@@ -69,8 +59,8 @@ void startScreen() {
     if (!failure.empty()) platform::say("%s", failure.c_str());
 
     const bool firstStart = access(kSavedGameFile, F_OK) != 0;
-    const auto moves = companionCount(kMovesKey, kMostMoves);
-    const auto seconds = companionCount(kTimeKey, kMostPlayTicks * kSecondsPerTick);
+    const auto moves = keptCount(resumedCompanion(), kMovesKey, kMostMoves);
+    const auto seconds = keptCount(resumedCompanion(), kTimeKey, kMostPlayTicks * kSecondsPerTick);
     {
         std::lock_guard lock(gameMutex);
         PlayState& p = playState;

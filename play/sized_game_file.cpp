@@ -44,32 +44,9 @@ BoardGrid solvedGrid(int size) {
 // The board's cells, column by column: every tile of a size x size board
 // once and one gap, in an arrangement slides can solve.
 std::optional<BoardGrid> boardFrom(const nlohmann::json& cells, int size) {
-    const int count = size * size;
-    if (!cells.is_array() || cells.size() != static_cast<std::size_t>(count)) return std::nullopt;
-    BoardGrid board;
-    board.side = static_cast<std::int16_t>(size);
-    bool seen[kMaxCellCount] = {};  // the gap counts as the last tile
-    for (int i = 0; i < count; ++i) {
-        const nlohmann::json& cell = cells[static_cast<std::size_t>(i)];
-        if (!cell.is_number_integer()) return std::nullopt;
-        const auto tile = cell.get<std::int64_t>();
-        if (tile < -1 || tile >= count - 1) return std::nullopt;
-        const auto at = static_cast<std::size_t>(tile < 0 ? count - 1 : tile);
-        if (seen[at]) return std::nullopt;
-        seen[at] = true;
-        board[i / size][i % size] = static_cast<std::int16_t>(tile);
-    }
-    if (!arrangementsMeet(board, solvedGrid(size))) return std::nullopt;
+    std::optional<BoardGrid> board = arrangementFrom(cells, size);
+    if (!board || !arrangementsMeet(*board, solvedGrid(size))) return std::nullopt;
     return board;
-}
-
-// A count the game could have written: a number from 0 to `most`.
-std::optional<double> countOf(const nlohmann::json& fields, const char* key, double most) {
-    const auto found = fields.find(key);
-    if (found == fields.end() || !found->is_number()) return std::nullopt;
-    const double count = found->get<double>();
-    if (!(count >= 0.0 && count <= most)) return std::nullopt;
-    return count;
 }
 
 // Why the file of a size must not be written over this run (it is there but
@@ -119,16 +96,16 @@ std::optional<SizedGame> sizedGameFrom(const std::uint8_t* data, std::size_t len
     if (const auto picture = fields->find(kPictureKey);
         picture != fields->end() && picture->is_string())
         game.picture = fileNameFromJson(picture->get<std::string>());
-    if (const auto moves = countOf(*fields, kMovesKey, kMostMoves))
+    if (const auto moves = keptCount(*fields, kMovesKey, kMostMoves))
         game.moves = static_cast<std::int32_t>(*moves);
-    if (const auto seconds = countOf(*fields, kTimeKey, kMostPlayTicks * kSecondsPerTick)) {
+    if (const auto seconds = keptCount(*fields, kTimeKey, kMostPlayTicks * kSecondsPerTick)) {
         game.playTicks = static_cast<std::int32_t>(
             std::min<long long>(std::llround(*seconds * kTicksPerSecond), kMostPlayTicks));
     }
     if (const auto first = fields->find(kFirstKey); first != fields->end()) game.first = *first;
     if (const auto undo = fields->find(kUndoKey); undo != fields->end() && undo->is_string())
         game.undo = undo->get<std::string>();
-    if (const auto helped = countOf(*fields, kHelpedKey, 2))
+    if (const auto helped = keptCount(*fields, kHelpedKey, 2))
         game.helped = static_cast<std::int16_t>(*helped);
     return game;
 }
