@@ -25,7 +25,8 @@
 
 namespace {
 
-// The size last played, kept beside the saved game.
+// The size last played, kept beside the saved game when it is not 4 x 4: a
+// save of the 4 x 4 game writes the companion without it, as it always has.
 constexpr const char* kCompanionKey = "boardSize";
 
 struct SizeChanges {
@@ -250,10 +251,6 @@ std::string saveOtherBoardSize() {
 
 void carryBoardSizeAcrossRuns() {
     changes() = SizeChanges{};
-    keepBesideSavedGame(kCompanionKey, [] {
-        std::lock_guard lock(gameMutex);
-        return nlohmann::json(boardSizeOf(gameState));
-    });
     const nlohmann::json& kept = resumedCompanion();
     const auto found = kept.find(kCompanionKey);
     if (found == kept.end() || !found->is_number_integer()) return;

@@ -38,6 +38,5 @@ bool boardSizeChangePending();
 // sentence for the player when it cannot be kept. gameMutex not held.
 std::string saveOtherBoardSize();
 // Before the tick starts, after the saved game and what is kept beside it
-// have been taken up: the size last played comes back with its game, and
-// the size is kept beside the saved game from now on.
+// have been taken up: the size last played comes back with its game.
 void carryBoardSizeAcrossRuns();

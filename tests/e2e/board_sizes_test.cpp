@@ -268,7 +268,8 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     const nlohmann::json kept = readJson("Quillmere-3x3.json");
     EXPECT_EQ(kept.value("board", Cells{}), (Cells{0, 3, 6, 1, 4, 7, 2, 5, -1})) << kept;
     EXPECT_EQ(kept.value("moves", 0), 6) << kept;
-    EXPECT_EQ(readJson("Quillmere.sav.json").value("boardSize", 0), 4);
+    // Ended at 4 x 4: the companion is as a 4 x 4 game has always written it.
+    EXPECT_FALSE(readJson("Quillmere.sav.json").contains("boardSize"));
 }
 
 // A damaged 5 x 5 file at the switch (the keypad's 5): kept aside, one line

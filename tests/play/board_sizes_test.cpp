@@ -149,6 +149,8 @@ TEST_F(BoardSizeFiles, TheSavedGameOnlyEverHoldsTheFourByFourGame) {
     ASSERT_NO_FATAL_FAILURE(chooseSize(3));
     const Bytes saved = saved_bytes::readFile(kSavedGameFile);
     ASSERT_EQ(saved.size(), saved_bytes::kFileBytes);
+    EXPECT_FALSE(readSavedGameCompanion(saved).contains("boardSize"))
+        << "a 4 x 4 game's companion as it always was";
     ASSERT_NO_FATAL_FAILURE(slideOnce());
     EXPECT_EQ(saveGame(), "");
     EXPECT_EQ(saved_bytes::readFile(kSavedGameFile), saved);
