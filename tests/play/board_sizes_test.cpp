@@ -260,6 +260,46 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"too_deep", 3, deepText()}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
+// A gamepad's shoulder buttons while N asks step the size (RB one larger, LB
+// one smaller, never past 3 or 6) and, held, make no redo or hint meanwhile.
+TEST_F(BoardSizeFiles, AGamepadsShouldersStepTheSizeWhileNAsksAndMakeNoRedo) {
+    ASSERT_NO_FATAL_FAILURE(slideOnce());
+    auto tick = [](int count) {
+        for (int n = 0; n < count; ++n) gameTick();
+    };
+    inputState.keys[VK_BACK] = 1;
+    tick(2);
+    inputState.keys[VK_BACK] = 0;
+    tick(40);
+    ASSERT_EQ(playState.redoHistory.size(), 1u) << "a redo waits";
+
+    playState.nextPictureAskTicks = 100;
+    inputState.keys[VK_GAMEPAD_REDO] = 1;
+    tick(60);
+    EXPECT_EQ(playState.boardSizeChangeTo, 5);
+    EXPECT_EQ(gameState.spinState, 1);
+    EXPECT_EQ(playState.redoHistory.size(), 1u) << "RB chose the size and redid nothing";
+    EXPECT_EQ(playState.moveCount, 0);
+    inputState.keys[VK_GAMEPAD_REDO] = 0;
+    tick(1);
+    EXPECT_EQ(playState.shouldersTaken, 0);
+
+    // At the smallest size LB only closes the question, saying the size.
+    playState.boardSizeChangeTo = 0;
+    gameState.spinState = 0;
+    setBoardSize(gameState, 3);
+    playState.nextPictureAskTicks = 100;
+    inputState.keys[VK_GAMEPAD_HINT] = 1;
+    tick(3);
+    inputState.keys[VK_GAMEPAD_HINT] = 0;
+    tick(1);
+    EXPECT_EQ(playState.boardSizeChangeTo, 0);
+    EXPECT_EQ(gameState.spinState, 0);
+    EXPECT_EQ(playState.nextPictureAskTicks, 0);
+    EXPECT_EQ(playState.boardSizeSaid, 3);
+    EXPECT_GT(playState.boardSizeSaidTicks, 0);
+}
+
 // Switching to 5 x 5 and back resumes the 4 x 4 game where it was, moves,
 // undo and first arrangement with it; the 5 x 5 one is in its file, and the
 // next start goes back to the size last played with its game.
