@@ -42,6 +42,9 @@ SizeChanges& changes() {
     return state;
 }
 
+// A pad's shoulder buttons: LB one size smaller, RB one larger.
+constexpr int kShoulders[2] = {VK_GAMEPAD_HINT, VK_GAMEPAD_REDO};
+
 bool shouldersDown() { return keyDown(VK_GAMEPAD_HINT) || keyDown(VK_GAMEPAD_REDO); }
 
 // The size a digit key held asks for; 0 for none.
@@ -213,7 +216,23 @@ void processBoardSizeKeys(GameState& s, PlayState& p) {
     s.spinState = 1;
 }
 
-bool boardSizeShouldersTaken(const PlayState& p) { return p.shouldersTaken != 0; }
+ShouldersHiddenWhileTaken::ShouldersHiddenWhileTaken(const PlayState& p)
+    : hidden_(p.shouldersTaken != 0) {
+    if (!hidden_) return;
+    for (int i = 0; i < 2; ++i) {
+        held_[i] = inputState.keys[kShoulders[i]];
+        pressed_[i] = inputState.pressedSinceTick[kShoulders[i]];
+        inputState.keys[kShoulders[i]] = inputState.pressedSinceTick[kShoulders[i]] = 0;
+    }
+}
+
+ShouldersHiddenWhileTaken::~ShouldersHiddenWhileTaken() {
+    if (!hidden_) return;
+    for (int i = 0; i < 2; ++i) {
+        inputState.keys[kShoulders[i]] = held_[i];
+        inputState.pressedSinceTick[kShoulders[i]] = pressed_[i];
+    }
+}
 
 bool boardSizeChangePending() {
     std::lock_guard lock(gameMutex);

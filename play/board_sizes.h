@@ -20,9 +20,20 @@ constexpr int kBoardSizeSaidTicks = 500;
 // Once per tick, in the input step, before the other extras' keys: the size
 // keys while N asks. Under gameMutex.
 void processBoardSizeKeys(GameState& s, PlayState& p);
-// Whether a gamepad's shoulder buttons chose a size and are still held: the
-// hint and redo must not see them. Under gameMutex.
-bool boardSizeShouldersTaken(const PlayState& p);
+// While it lives, a gamepad's shoulder buttons that chose a size and are still
+// held are hidden from the keys that follow (the hint, redo): they are left
+// as they were when it ends. Under gameMutex.
+class ShouldersHiddenWhileTaken {
+public:
+    explicit ShouldersHiddenWhileTaken(const PlayState& p);
+    ~ShouldersHiddenWhileTaken();
+    ShouldersHiddenWhileTaken(const ShouldersHiddenWhileTaken&) = delete;
+    ShouldersHiddenWhileTaken& operator=(const ShouldersHiddenWhileTaken&) = delete;
+
+private:
+    bool hidden_ = false;
+    unsigned char held_[2] = {}, pressed_[2] = {};
+};
 
 // At the half turn of a size change, on the main thread: the game left is
 // kept, the one for the new size put on. False when the turn is no size

@@ -21,45 +21,16 @@
 #include "puzzle/board.h"
 #include "puzzle/extras_hook.h"
 #include "puzzle/game_state.h"
-#include "puzzle/input_state.h"
 
 namespace {
 
 void onPlayerSlid(GameState&, const Slide& slide) { rememberSlide(playState, slide); }
 
-// While a gamepad's shoulder buttons that chose a board size are held, the
-// hint and redo do not see them.
-class ShouldersHidden {
-public:
-    explicit ShouldersHidden(bool hide) : hidden_(hide) {
-        if (!hidden_) return;
-        for (int i = 0; i < 2; ++i) {
-            saved_[i][0] = inputState.keys[kShoulders[i]];
-            saved_[i][1] = inputState.pressedSinceTick[kShoulders[i]];
-            inputState.keys[kShoulders[i]] = inputState.pressedSinceTick[kShoulders[i]] = 0;
-        }
-    }
-    ~ShouldersHidden() {
-        if (!hidden_) return;
-        for (int i = 0; i < 2; ++i) {
-            inputState.keys[kShoulders[i]] = saved_[i][0];
-            inputState.pressedSinceTick[kShoulders[i]] = saved_[i][1];
-        }
-    }
-    ShouldersHidden(const ShouldersHidden&) = delete;
-    ShouldersHidden& operator=(const ShouldersHidden&) = delete;
-
-private:
-    static constexpr int kShoulders[2] = {VK_GAMEPAD_HINT, VK_GAMEPAD_REDO};
-    bool hidden_;
-    std::uint8_t saved_[2][2] = {};
-};
-
 // After the arrow keys: the board size while N asks, the solver's help, undo
 // and redo, a click's slides, N and R, in that order.
 void onInputTurn(GameState& s) {
     processBoardSizeKeys(s, playState);
-    const ShouldersHidden hidden(boardSizeShouldersTaken(playState));
+    const ShouldersHiddenWhileTaken hidden(playState);
     processSolverHelp(s, playState);
     processUndoKeys(s, playState);
     processClickedSlides(s, playState);
