@@ -344,4 +344,40 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
     EXPECT_EQ(readJson("Quillmere.sav.json").value("boardSize", 0), 5);
 }
 
+// A size change keeps the picture on show: its file is read once, at the
+// start, however often the size changes, and each size's tiles once, when
+// that size is first played (strace counts the opens).
+TEST_F(BoardSizesOnXvfb, SizeChangesReadThePictureNoMoreAndEachSizesTilesOnce) {
+    if (std::system("command -v strace >/dev/null") != 0) GTEST_SKIP() << "no strace";
+    writeSizedCodedPicture(file("data/Game00.bmp"), 3);
+    writeSizedCodedPicture(file("data/Game01.bmp"), 5);
+    const fs::path log = folder() / "opens.txt";
+    GameStart start;
+    start.launcher = {"strace", "-f", "-e", "trace=openat", "-o", log.string()};
+    ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn(start));
+    // Each change keeps the game left: its file shows the half turn is done.
+    const std::pair<const char*, const char*> changes[] = {
+        {"3", "Quillmere.sav"}, {"5", "Quillmere-3x3.json"}, {"4", "Quillmere-5x5.json"}};
+    for (const auto& [key, left] : changes) {
+        SCOPED_TRACE(key);
+        chooseSize(key);
+        EXPECT_TRUE(waitForScreen([&](const Screenshot&) { return fs::exists(file(left)); },
+                                  kTurned))
+            << left << " was not written";
+        EXPECT_TRUE(waitUntilFadedIn(kTurned)) << "the turn did not end";
+    }
+    expectEnd(0, Close::Escape, 30s);
+
+    std::map<std::string, int> opens;
+    std::istringstream lines(bytesOf(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("= -1") != std::string::npos) continue;
+        for (const char* name : {"Game00.bmp", "Block3x3_00.ms3d", "Block5x5_00.ms3d"})
+            opens[name] += line.find(name) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(opens["Game00.bmp"], 1) << "the picture read again at a size change";
+    EXPECT_EQ(opens["Block3x3_00.ms3d"], 1);
+    EXPECT_EQ(opens["Block5x5_00.ms3d"], 1);
+}
+
 }  // namespace
