@@ -9,6 +9,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/say.h"
+#include "play/arrangement.h"
 #include "play/companion.h"
 #include "play/play_state.h"
 #include "play/restart.h"
@@ -103,13 +104,10 @@ void resumeGame(const SizedGame& game) {
         setBoardSize(s, game.size());
         resetBoard();
         s.board = game.board;
-        for (int x = 0; x < game.size(); ++x) {
-            for (int y = 0; y < game.size(); ++y) {
-                if (s.board[x][y] >= 0) continue;
-                s.blankX = s.slideTargetX = static_cast<std::int16_t>(x);
-                s.blankY = s.slideTargetY = static_cast<std::int16_t>(y);
-            }
-        }
+        int gapX = game.size() - 1, gapY = game.size() - 1;
+        gapOf(s.board, gapX, gapY);
+        s.blankX = s.slideTargetX = static_cast<std::int16_t>(gapX);
+        s.blankY = s.slideTargetY = static_cast<std::int16_t>(gapY);
     }
     resumePuzzle();
     std::lock_guard lock(gameMutex);

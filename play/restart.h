@@ -8,9 +8,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
-
-#include "puzzle/slide.h"
 
 struct GameState;
 struct PlayState;
@@ -25,12 +22,6 @@ void rememberFirstArrangement(const GameState& s, PlayState& p);
 // fade-in begun; true then. Under gameMutex (the tick).
 bool restartAtHalfTurn(GameState& s, PlayState& p);
 
-// Whether slides can lead from one arrangement to the other (both of one size,
-// each with one gap).
-bool arrangementsMeet(const BoardGrid& from, const BoardGrid& to);
-// The arrangement `cells` stand for, the cells of a size x size board column
-// by column (-1 the gap), when they hold every tile once and one gap.
-std::optional<BoardGrid> arrangementFrom(const nlohmann::json& cells, int size);
 // True when `first` (the board's cells column by column, 16 of them on the
 // 4 x 4 board) holds
 // every tile once and one gap, in an arrangement from which slides can reach

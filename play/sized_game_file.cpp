@@ -12,8 +12,8 @@
 #include "platform/file_bytes.h"
 #include "platform/say.h"
 #include "play/kept_json.h"
+#include "play/arrangement.h"
 #include "play/limits.h"
-#include "play/restart.h"
 #include "puzzle/tick.h"
 
 namespace {
@@ -30,22 +30,11 @@ constexpr const char* kHelpedKey = "helped";
 
 constexpr double kSecondsPerTick = 1.0 / kTicksPerSecond;
 
-// Tile x + size * y in cell (x, y), the gap in the last cell.
-BoardGrid solvedGrid(int size) {
-    BoardGrid grid;
-    grid.side = static_cast<std::int16_t>(size);
-    for (int x = 0; x < size; ++x) {
-        for (int y = 0; y < size; ++y) grid[x][y] = static_cast<std::int16_t>(x + size * y);
-    }
-    grid[size - 1][size - 1] = -1;
-    return grid;
-}
-
 // The board's cells, column by column: every tile of a size x size board
 // once and one gap, in an arrangement slides can solve.
 std::optional<BoardGrid> boardFrom(const nlohmann::json& cells, int size) {
     std::optional<BoardGrid> board = arrangementFrom(cells, size);
-    if (!board || !arrangementsMeet(*board, solvedGrid(size))) return std::nullopt;
+    if (!board || !arrangementsMeet(*board, solvedArrangement(size))) return std::nullopt;
     return board;
 }
 
