@@ -11,6 +11,7 @@
 #include "platform/say.h"
 #include "play/arrangement.h"
 #include "play/companion.h"
+#include "play/picture_succession.h"
 #include "play/play_state.h"
 #include "play/restart.h"
 #include "play/saved_game_companion.h"
@@ -96,11 +97,10 @@ void keepGameLeft(SizedGame game) {
 // A kept game back on the board, with its picture, moves, clock, first
 // arrangement, undo history and help. gameMutex not held.
 void resumeGame(const SizedGame& game) {
+    changes().picture = keptGamePicture(game.picture);
     {
         std::lock_guard lock(gameMutex);
         GameState& s = gameState;
-        const int number = pictureNumber(s, game.picture);
-        changes().picture = number;
         setBoardSize(s, game.size());
         resetBoard();
         s.board = game.board;
@@ -129,7 +129,7 @@ void resumeGame(const SizedGame& game) {
                           file.c_str());
         }
     }
-    // Sound plays on: a board kept whole comes back whole in silence.
+    // A board kept whole comes back whole, with no cheer.
     checkSolved();
     p.wholeTicks = s.solved == 1 ? kSixteenthTileSettleTicks : 0;
     if (s.solved == 0 && !game.undo.empty()) {

@@ -181,6 +181,13 @@ protected:
         press("n", 80ms);
         press(key, 80ms);
     }
+    // The turn a size change makes: dark at its half, then lit and steady once
+    // the tray has come round (its back shows the whole picture meanwhile,
+    // which must not be taken for a board).
+    bool waitForTurn() const {
+        return waitForScreen([](const Screenshot& shot) { return shot.dark(); }, kTurned) &&
+               waitUntilFadedIn(kTurned);
+    }
     // Waits until the board on screen is `cells` of a size x size board: every
     // tile but at most `unread` read (the sway may turn a few out of reach),
     // none read as another.
@@ -237,6 +244,7 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     EXPECT_TRUE(waitForFourByFour(fourByFour, kSlid)) << "the saved 4 x 4 board does not show";
 
     chooseSize("3");
+    EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
     Screenshot shot;
     EXPECT_TRUE(waitForBoard(3, oneMoveAway, kTurned, 0, &shot)) << "no 3 x 3 board";
     shot.save(kScreenshots, "sizes-3x3-chosen");
@@ -262,6 +270,7 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore) << "playing 3 x 3 changed its bytes";
 
     chooseSize("4");
+    EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
     EXPECT_TRUE(waitForFourByFour(fourByFour, kTurned)) << "the 4 x 4 board did not come back";
     expectEnd(0, Close::Escape);
     EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore);
@@ -286,7 +295,9 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
     ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn());
 
     chooseSize("KP_5");
-    // A fresh puzzle: every tile read once, the gap in the bottom-right cell.
+    EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
+    // A fresh puzzle: every tile read once, the gap in the bottom-right cell,
+    // not solved.
     Cells fresh;
     EXPECT_TRUE(waitForScreen(
         [&](const Screenshot& shot) {
@@ -302,6 +313,13 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
                 }
             }
             if (tiles.size() != 24 || tileInCell(shot, 5, 4, 4)) return false;
+            bool solved = true;
+            for (int x = 0; x < 5; ++x) {
+                for (int y = 0; y < 5; ++y)
+                    solved = solved && (x + y == 8 || cells[static_cast<std::size_t>(x * 5 + y)] ==
+                                                          x + 5 * y);
+            }
+            if (solved) return false;
             shot.save(kScreenshots, "sizes-5x5-fresh");
             fresh = cells;
             return true;
@@ -361,10 +379,8 @@ TEST_F(BoardSizesOnXvfb, SizeChangesReadThePictureNoMoreAndEachSizesTilesOnce) {
     for (const auto& [key, left] : changes) {
         SCOPED_TRACE(key);
         chooseSize(key);
-        EXPECT_TRUE(waitForScreen([&](const Screenshot&) { return fs::exists(file(left)); },
-                                  kTurned))
-            << left << " was not written";
-        EXPECT_TRUE(waitUntilFadedIn(kTurned)) << "the turn did not end";
+        EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
+        EXPECT_TRUE(fs::exists(file(left))) << left << " was not written";
     }
     expectEnd(0, Close::Escape, 30s);
 
