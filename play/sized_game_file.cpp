@@ -11,8 +11,8 @@
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
 #include "platform/say.h"
-#include "play/kept_json.h"
 #include "play/arrangement.h"
+#include "play/kept_json.h"
 #include "play/limits.h"
 #include "puzzle/tick.h"
 
@@ -100,6 +100,7 @@ std::optional<SizedGame> sizedGameFrom(const std::uint8_t* data, std::size_t len
 }
 
 std::optional<SizedGame> readSizedGame(int size) {
+    if (!isBoardSize(size)) return std::nullopt;
     const std::string name = sizedGameFile(size);
     const platform::FileBytes file(name.c_str());
     if (!file.opened()) {
