@@ -124,9 +124,10 @@ void resumeGame(const SizedGame& game) {
         if (takeFirstArrangement(game.first, s, p)) {
             p.firstBoardKnown = 1;
         } else {
-            platform::say("%s: the first arrangement does not fit the board; this puzzle cannot "
-                          "be restarted.",
-                          file.c_str());
+            platform::say(
+                "%s: the first arrangement does not fit the board; this puzzle cannot "
+                "be restarted.",
+                file.c_str());
         }
     }
     // A board kept whole comes back whole, with no cheer.

@@ -23,8 +23,7 @@
 namespace {
 
 constexpr const char* kNextPicturePrompt = "Press Enter for the next picture";
-constexpr const char* kNextPictureAsk =
-    "Press N again for the next picture · 3 4 5 6: board size";
+constexpr const char* kNextPictureAsk = "Press N again for the next picture · 3 4 5 6: board size";
 constexpr const char* kRestartAsk = "Press R again to restart this puzzle";
 constexpr const char* kRestartRefused = "This saved puzzle cannot be restarted";
 constexpr const char* kHint = "F1: help";

@@ -21,13 +21,13 @@
 #include "puzzle/slide.h"
 
 struct SizedGame {
-    BoardGrid board;           // its side is the game's size
-    std::string picture;       // as pictureNames holds it; empty when not known
+    BoardGrid board;      // its side is the game's size
+    std::string picture;  // as pictureNames holds it; empty when not known
     std::int32_t moves = 0;
     std::int32_t playTicks = 0;
-    nlohmann::json first;      // as restart keeps it; null when not known
-    std::string undo;          // the undo history's letters, oldest first
-    std::int16_t helped = 0;   // as PlayState's
+    nlohmann::json first;     // as restart keeps it; null when not known
+    std::string undo;         // the undo history's letters, oldest first
+    std::int16_t helped = 0;  // as PlayState's
 
     int size() const { return board.side; }
 };

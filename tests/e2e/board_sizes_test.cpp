@@ -157,7 +157,8 @@ std::string bytesOf(const fs::path& path) {
 int linesNaming(const std::string& said, const std::string& part) {
     std::istringstream lines(said);
     int count = 0;
-    for (std::string line; std::getline(lines, line);) count += line.find(part) != std::string::npos;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos;
     return count;
 }
 
@@ -191,8 +192,8 @@ protected:
     // Waits until the board on screen is `cells` of a size x size board: every
     // tile but at most `unread` read (the sway may turn a few out of reach),
     // none read as another.
-    bool waitForBoard(int size, const Cells& cells, std::chrono::milliseconds limit,
-                      int unread = 1, Screenshot* seen = nullptr) const {
+    bool waitForBoard(int size, const Cells& cells, std::chrono::milliseconds limit, int unread = 1,
+                      Screenshot* seen = nullptr) const {
         return waitForScreen(
             [&](const Screenshot& shot) {
                 const Agreement a = agreement(shot, size, cells);
@@ -210,8 +211,8 @@ protected:
                     for (int y = 0; y < 4; ++y) {
                         const auto [bx, by] = cellMiddle(4, x, y);
                         const auto seen = testing_game::codedTileAt(
-                            [&](double px, double py) { return around(shot, pixelOf(px, py)); },
-                            bx, by, 1);
+                            [&](double px, double py) { return around(shot, pixelOf(px, py)); }, bx,
+                            by, 1);
                         if (!seen) continue;
                         if (*seen != board[x][y]) return false;
                         ++read;
@@ -233,11 +234,10 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     const Grid fourByFour = fourByFourOneMoveAway();
     writeSavedGame(fourByFour, 2, 3, 0);
     const Cells oneMoveAway = {0, 3, 6, 1, 4, -1, 2, 5, 7};  // tile 7 right of the gap
-    std::ofstream(file("Quillmere-3x3.json"))
-        << nlohmann::json{{"size", 3},       {"board", oneMoveAway}, {"picture", "Game01.bmp"},
-                          {"moves", 5},      {"time", 12.0},         {"first", oneMoveAway},
-                          {"undo", ""},      {"helped", 0}}
-               .dump();
+    std::ofstream(file("Quillmere-3x3.json")) << nlohmann::json{
+        {"size", 3},  {"board", oneMoveAway}, {"picture", "Game01.bmp"},
+        {"moves", 5}, {"time", 12.0},         {"first", oneMoveAway},
+        {"undo", ""}, {"helped", 0}}.dump();
     const std::string savedBefore = bytesOf(file("Quillmere.sav"));
     ASSERT_EQ(savedBefore.size(), 76u);
     ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn());
@@ -316,8 +316,8 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
             bool solved = true;
             for (int x = 0; x < 5; ++x) {
                 for (int y = 0; y < 5; ++y)
-                    solved = solved && (x + y == 8 || cells[static_cast<std::size_t>(x * 5 + y)] ==
-                                                          x + 5 * y);
+                    solved = solved && (x + y == 8 ||
+                                        cells[static_cast<std::size_t>(x * 5 + y)] == x + 5 * y);
             }
             if (solved) return false;
             shot.save(kScreenshots, "sizes-5x5-fresh");

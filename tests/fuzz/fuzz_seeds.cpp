@@ -27,9 +27,8 @@ std::string nested(int depth) { return std::string(depth, '[') + std::string(dep
 
 int main(int argc, char** argv) {
     if (argc != 6) return 2;
-    const std::filesystem::path ms3dFolder = argv[1], bmpFolder = argv[2],
-                                recordsFolder = argv[3], companionFolder = argv[4],
-                                sizedGameFolder = argv[5];
+    const std::filesystem::path ms3dFolder = argv[1], bmpFolder = argv[2], recordsFolder = argv[3],
+                                companionFolder = argv[4], sizedGameFolder = argv[5];
     for (const auto& folder :
          {ms3dFolder, bmpFolder, recordsFolder, companionFolder, sizedGameFolder})
         std::filesystem::create_directories(folder);

@@ -3,6 +3,8 @@
 // holds a 4 x 4 game, a size file comes back as it was written, a damaged
 // one is kept aside with one line on standard error and a new puzzle of its
 // size starts, and switching sizes keeps each size's game.
+#include "play/board_sizes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <functional>
 #include <sstream>
 
-#include "play/board_sizes.h"
 #include "play/companion.h"
 #include "play/restart.h"
 #include "play/saved_game_companion.h"
@@ -41,7 +42,8 @@ void writeText(const fs::path& path, const std::string& text) {
 int linesNaming(const std::string& said, const std::string& part) {
     std::istringstream lines(said);
     int count = 0;
-    for (std::string line; std::getline(lines, line);) count += line.find(part) != std::string::npos;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos;
     return count;
 }
 
@@ -187,7 +189,8 @@ TEST_F(BoardSizeFiles, ASizeFileComesBackAsItWasWritten) {
     game.undo = "D";
     game.helped = 1;
     const std::string text = sizedGameText(game);
-    const auto back = sizedGameFrom(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 5);
+    const auto back =
+        sizedGameFrom(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 5);
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(cellsOf(back->board), cellsOf(game.board));
     EXPECT_EQ(back->picture, game.picture);
@@ -252,11 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Two tiles swapped: the gap stands where no slides can bring it.
         DamagedCase{"gap_where_it_cannot_be", 3, sizedText(3, "[3, 0, 6, 1, 4, 7, 2, 5, -1]")},
         DamagedCase{"size_two", 3, sizedText(2, "[0, 1, 2, -1]")},
-        DamagedCase{"size_seven", 3,
-                    sizedText(7, "[" + std::string(48 * 3, ' ') + "-1]")},
+        DamagedCase{"size_seven", 3, sizedText(7, "[" + std::string(48 * 3, ' ') + "-1]")},
         DamagedCase{"size_not_the_name_s", 5, sizedText(3, kSolved3)},
-        DamagedCase{"not_json", 6, "size 6, board solved"},
-        DamagedCase{"not_an_object", 6, "[6]"},
+        DamagedCase{"not_json", 6, "size 6, board solved"}, DamagedCase{"not_an_object", 6, "[6]"},
         DamagedCase{"too_deep", 3, deepText()}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
