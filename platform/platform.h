@@ -41,6 +41,7 @@ constexpr int VK_LEFT = 37;
 constexpr int VK_UP = 38;
 constexpr int VK_RIGHT = 39;
 constexpr int VK_DOWN = 40;
+constexpr int VK_NUMPAD0 = 96;  // the keypad's digits follow it
 constexpr int VK_F1 = 112;
 constexpr int VK_F11 = 122;
 constexpr int VK_GAMEPAD_REDO = 198;  // a pad's right shoulder button: no key stands for it

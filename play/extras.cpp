@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "pictures/picture_cache.h"
+#include "play/board_sizes.h"
 #include "play/companion.h"
 #include "play/next_picture.h"
 #include "play/picture_succession.h"
@@ -25,9 +26,11 @@ namespace {
 
 void onPlayerSlid(GameState&, const Slide& slide) { rememberSlide(playState, slide); }
 
-// After the arrow keys: the solver's help, undo and redo, a click's slides,
-// N and R, in that order.
+// After the arrow keys: the board size while N asks, the solver's help, undo
+// and redo, a click's slides, N and R, in that order.
 void onInputTurn(GameState& s) {
+    processBoardSizeKeys(s, playState);
+    const ShouldersHiddenWhileTaken hidden(playState);
     processSolverHelp(s, playState);
     processUndoKeys(s, playState);
     processClickedSlides(s, playState);
@@ -58,6 +61,15 @@ void onPuzzleBegan(GameState& s, PuzzleStart start) {
     forgetResumedCompanion();
 }
 
+// A size change keeps its picture, or puts on its kept game's.
+int onChoosePicture() {
+    int number = -1;
+    if (boardSizeChangePicture(number)) return number;
+    return chooseNextPicture();
+}
+
+bool onNextPictureReady() { return boardSizeChangePending() || nextOwnPictureReady(); }
+
 SavedGameChoice onSavedGameFound(const std::vector<unsigned char>& bytes) {
     takeCompanionOf(bytes);
     const SavedGameChoice choice = resumedPictures();
@@ -80,12 +92,14 @@ void installPlayExtras() {
     hook.halfTurnTaken = onHalfTurnTaken;
     hook.puzzleBegan = onPuzzleBegan;
     hook.picturesBeforeBuiltIn = ownPicturesFirst;
-    hook.choosePicture = chooseNextPicture;
-    hook.nextPictureReady = nextOwnPictureReady;
+    hook.choosePicture = onChoosePicture;
+    hook.nextPictureReady = onNextPictureReady;
+    hook.puzzleChangeTaken = takeBoardSizeChange;
     hook.windowReady = settleFirstPicture;
     hook.puzzleShown = askForNextPhotos;
     hook.savedGameFound = onSavedGameFound;
     hook.savedGameWritten = keepCompanionOf;
+    hook.otherSizeSaved = saveOtherBoardSize;
     hook.frameTaken = takeScreenOfFrame;
     hook.tileOffset = nudgeOfFrame;
     hook.drawInBoardFrame = onDrawInBoardFrame;
@@ -99,6 +113,7 @@ void startPlayExtras() {
     carryUndoHistoryAcrossRuns();
     carryFirstArrangementAcrossRuns();
     carrySolverHelpAcrossRuns();
+    carryBoardSizeAcrossRuns();
     startSolverHelp(pictureCacheFolder(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")));
 }
 

@@ -35,6 +35,15 @@ std::optional<nlohmann::json> parseKeptJson(const std::uint8_t* data, std::size_
     return read;
 }
 
+std::optional<double> keptCount(const nlohmann::json& fields, const char* key, double most) {
+    if (!fields.is_object()) return std::nullopt;
+    const auto found = fields.find(key);
+    if (found == fields.end() || !found->is_number()) return std::nullopt;
+    const double count = found->get<double>();
+    if (!(count >= 0.0 && count <= most)) return std::nullopt;
+    return count;
+}
+
 std::string keptJsonText(const nlohmann::json& object) {
     // Text that is not UTF-8 would make the library throw; the names the game
     // keeps never are (fileNameForJson), so this only guards the game's life.

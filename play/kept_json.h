@@ -22,6 +22,10 @@
 /// Never throws.
 std::optional<nlohmann::json> parseKeptJson(const std::uint8_t* data, std::size_t size);
 
+/// The number under `key` in `fields` when it is one the game could have
+/// written: from 0 to `most`; nothing otherwise.
+std::optional<double> keptCount(const nlohmann::json& fields, const char* key, double most);
+
 /// `object` as the game writes it: "{", each member on a line of its own
 /// (its value on that line, whatever it holds), "}". Never throws.
 std::string keptJsonText(const nlohmann::json& object);

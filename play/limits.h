@@ -22,7 +22,7 @@ constexpr std::size_t kMostPlayedBytes = kMostCompanionBytes / 4;
 // Records are small; a larger file is not ours.
 constexpr std::size_t kMostRecordsBytes = 4 << 20;
 // Objects and arrays one inside another, at most, in a kept JSON file: the
-// game writes two levels (records: the file's object, then a picture's); a
+// game writes three levels (records: the file's object, a picture's, a board size's); a
 // file edited by hand may nest a little more, but nothing the game reads is
 // deeper.
 constexpr int kMostKeptJsonDepth = 8;

@@ -273,6 +273,18 @@ void pictureBegan(GameState& s, PlayState& p, PuzzleStart start) {
 
 void askForNextPhotos() { askForPhotos(!succession().playing); }
 
+int keptGamePicture(const std::string& name) {
+    int number = -1;
+    {
+        std::lock_guard lock(gameMutex);
+        number = pictureNumber(gameState, name);
+    }
+    // Before the window the first puzzle's photo is made sure of by
+    // settleFirstPicture; during play only a photo ready now goes on.
+    if (number < 0 || !succession().playing || !isOwnPictureName(name)) return number;
+    return readyNow(name) && prepareOwnPicture(name) ? number : -1;
+}
+
 void keepPicturesBesideSavedGame() {
     keepBesideSavedGame(kPictureKey, [] {
         std::lock_guard lock(gameMutex);

@@ -40,6 +40,10 @@ void pictureBegan(GameState& s, PlayState& p, PuzzleStart start);
 // A puzzle's picture is on: the photos the next puzzles will want are made
 // ready in the background, in the order they will be wanted.
 void askForNextPhotos();
+// The number of the picture a kept game of another board size resumes on:
+// its own, when it is still found and (during play) an own photo is ready
+// now; -1 keeps the picture on show.
+int keptGamePicture(const std::string& name);
 // What the succession keeps beside the saved game from now on.
 void keepPicturesBesideSavedGame();
 // The saved game's companion was read: the pictures played so far come back,

@@ -37,8 +37,18 @@ struct PlayState {
     std::int32_t nudgeTicks;
     // The arrangement this puzzle started from, for a restart; firstBoardKnown
     // is 0 for a puzzle resumed from a saved game that did not keep it.
-    std::int16_t firstBoard[kBoardSize][kBoardSize];
+    BoardGrid firstBoard;
     std::int16_t firstBoardKnown;
+    // The board size the player chose while N asked (board_sizes.h): the
+    // size the turn under way goes to, 0 when it goes to no other size;
+    // one choice per press; shouldersTaken is 1 while a gamepad's shoulder
+    // button that chose a size is still held, so that it makes no hint or
+    // redo; the size chosen, said on screen for the ticks left.
+    std::int16_t boardSizeChangeTo;
+    std::int16_t latchBoardSize;
+    std::int16_t shouldersTaken;
+    std::int16_t boardSizeSaid;
+    std::int32_t boardSizeSaidTicks;
     // Ticks left in which a second R restarts the puzzle (the screen asks
     // meanwhile); restartPending makes the turn under way a restart, whose
     // half turn puts the first arrangement back instead of a new puzzle.
@@ -66,6 +76,8 @@ struct PlayState {
     // possible (0 when unknown) and how the solver helped (as `helped`).
     std::int32_t finishFewest;
     std::int16_t finishHelped;
+    // The finished puzzle's board size, whose records it counts for.
+    std::int16_t finishSize;
 
     // The solver's help (solver_help.h). hintWaiting: H asked for one slide
     // that has not been made yet. selfSolving: the tray solves itself, with

@@ -10,6 +10,7 @@
 #include "platform/file_bytes.h"
 #include "play/kept_json.h"
 #include "play/limits.h"
+#include "puzzle/slide.h"
 #include "puzzle/tick.h"
 
 namespace {
@@ -53,6 +54,9 @@ PictureRecord recordOf(const nlohmann::json& entry) {
     return record;
 }
 
+// The member of a picture's entry that holds another board size's records.
+std::string sizeKey(int size) { return std::to_string(size) + "x" + std::to_string(size); }
+
 }  // namespace
 
 Records Records::load(std::string* failure) {
@@ -90,18 +94,26 @@ std::optional<Records> Records::fromBytes(const std::uint8_t* data, std::size_t 
     return records;
 }
 
-std::optional<PictureRecord> Records::best(const std::string& picture) const {
-    const auto found = pictures_.find(fileNameForJson(picture));
+std::optional<PictureRecord> Records::best(const std::string& picture, int size) const {
+    auto found = pictures_.find(fileNameForJson(picture));
     if (found == pictures_.end()) return std::nullopt;
+    if (size != kBoardSize) {
+        if (!found->is_object()) return std::nullopt;
+        const auto sized = found->find(sizeKey(size));
+        if (sized == found->end()) return std::nullopt;
+        found = sized;
+    }
     const PictureRecord record = recordOf(*found);
     if (record.fewestMoves <= 0 && record.shortestSeconds <= 0.0) return std::nullopt;
     return record;
 }
 
 void Records::add(const std::string& picture, int moves, double seconds, const std::string& when,
-                  int fewestPossible) {
-    nlohmann::json& entry = pictures_[fileNameForJson(picture)];
+                  int fewestPossible, int size) {
+    nlohmann::json* pictureEntry = &pictures_[fileNameForJson(picture)];
     // Whatever else an entry holds stays; only the two records change.
+    if (!pictureEntry->is_object()) *pictureEntry = nlohmann::json::object();
+    nlohmann::json& entry = size == kBoardSize ? *pictureEntry : (*pictureEntry)[sizeKey(size)];
     if (!entry.is_object()) entry = nlohmann::json::object();
     const PictureRecord record = recordOf(entry);
     if (record.fewestMoves <= 0 || moves < record.fewestMoves) {

@@ -1,5 +1,8 @@
-// The best records per picture, by the picture's file name: fewest moves and
-// shortest time, each with when it was set. Kept in "records.json" in the
+// The best records per picture and board size, by the picture's file name:
+// fewest moves and shortest time, each with when it was set. The 4 x 4
+// board's lie in the picture's entry itself, as they always have; another
+// size's in a member of that entry named for it ("3x3", "5x5", "6x6"), which
+// an older game leaves as it is. Kept in "records.json" in the
 // working folder, written whole or not at all; a file that is not a records
 // file (damaged, nested deeper or larger than a records file ever is) is kept
 // beside it as "records.json.bad" (".bad.1", ... when that is taken) and a
@@ -36,13 +39,13 @@ public:
     /// The records in a file's bytes; nothing when they are not a records file.
     static std::optional<Records> fromBytes(const std::uint8_t* data, std::size_t size);
 
-    /// The best ones for `picture`, when it was ever finished. A record
-    /// outside what a game can reach counts as none.
-    std::optional<PictureRecord> best(const std::string& picture) const;
-    /// A finished puzzle on `picture`; keeps what it beats. `when` is UTC
-    /// text; `fewestPossible` the puzzle's, 0 when not known.
+    /// The best ones for `picture` on a board of `size`, when it was ever
+    /// finished there. A record outside what a game can reach counts as none.
+    std::optional<PictureRecord> best(const std::string& picture, int size = 4) const;
+    /// A finished puzzle on `picture` on a board of `size`; keeps what it
+    /// beats. `when` is UTC text; `fewestPossible` the puzzle's, 0 when not known.
     void add(const std::string& picture, int moves, double seconds, const std::string& when,
-             int fewestPossible = 0);
+             int fewestPossible = 0, int size = 4);
     /// Writes the file; false, with why in `failure`, when it cannot or must not.
     bool save(std::string* failure = nullptr) const;
     /// The file's text as save writes it.

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/say.h"
+#include "play/arrangement.h"
 #include "play/companion.h"
 #include "play/next_picture.h"
 #include "play/play_state.h"
@@ -19,50 +21,6 @@
 namespace {
 
 constexpr const char* kCompanionKey = "first";
-constexpr int kCells = kCellCount;
-// The gap counts as the last tile when the order is judged.
-constexpr int kGapAsTile = kCells - 1;
-
-using Cells = std::int16_t[kBoardSize][kBoardSize];
-
-// Whether an arrangement of the fifteen tiles and the gap has an odd number
-// of pairs out of order, the gap counted as the last tile, cells read row
-// by row.
-bool oddOrder(const Cells& board) {
-    int values[kCells];
-    for (int y = 0; y < kBoardSize; ++y) {
-        for (int x = 0; x < kBoardSize; ++x)
-            values[kBoardSize * y + x] = board[x][y] < 0 ? kGapAsTile : board[x][y];
-    }
-    int outOfOrder = 0;
-    for (int i = 0; i < kCells; ++i) {
-        for (int j = i + 1; j < kCells; ++j) outOfOrder += values[i] > values[j] ? 1 : 0;
-    }
-    return outOfOrder % 2 == 1;
-}
-
-bool findGap(const Cells& board, int& gapX, int& gapY) {
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            if (board[x][y] < 0) {
-                gapX = x;
-                gapY = y;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Every slide swaps the gap with a neighbour: it turns the order's oddness
-// and moves the gap one cell. So two arrangements lead to each other exactly
-// when their oddness differs as often as the gap's cells are apart.
-bool reachable(const Cells& from, const Cells& to) {
-    int fromX = 0, fromY = 0, toX = 0, toY = 0;
-    if (!findGap(from, fromX, fromY) || !findGap(to, toX, toY)) return false;
-    const int apart = std::abs(fromX - toX) + std::abs(fromY - toY);
-    return (oddOrder(from) != oddOrder(to)) == (apart % 2 == 1);
-}
 
 }  // namespace
 
@@ -80,20 +38,16 @@ void processRestartKey(GameState& s, PlayState& p) {
 }
 
 void rememberFirstArrangement(const GameState& s, PlayState& p) {
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) p.firstBoard[x][y] = s.board[x][y];
-    }
+    p.firstBoard = s.board;
     p.firstBoardKnown = 1;
     p.restartPending = 0;
 }
 
 bool restartAtHalfTurn(GameState& s, PlayState& p) {
     if (p.restartPending != 1) return false;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) s.board[x][y] = p.firstBoard[x][y];
-    }
-    int gapX = kBoardSize - 1, gapY = kBoardSize - 1;
-    findGap(s.board, gapX, gapY);
+    s.board = p.firstBoard;
+    int gapX = boardSizeOf(s) - 1, gapY = boardSizeOf(s) - 1;
+    gapOf(s.board, gapX, gapY);
     s.blankX = s.slideTargetX = static_cast<std::int16_t>(gapX);
     s.blankY = s.slideTargetY = static_cast<std::int16_t>(gapY);
     // A tile gliding at the half turn belongs to the puzzle given up.
@@ -107,25 +61,16 @@ bool restartAtHalfTurn(GameState& s, PlayState& p) {
 }
 
 bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p) {
-    if (!first.is_array() || first.size() != kCells) return false;
-    Cells cells{};
-    int seen[kCells] = {};  // the gap counts as the last tile
-    for (int i = 0; i < kCells; ++i) {
-        const nlohmann::json& cell = first[static_cast<std::size_t>(i)];
-        if (!cell.is_number_integer()) return false;
-        const auto tile = cell.get<std::int64_t>();
-        if (tile < -1 || tile >= kGapAsTile) return false;
-        ++seen[tile < 0 ? kGapAsTile : tile];
-        cells[i / kBoardSize][i % kBoardSize] = static_cast<std::int16_t>(tile);
-    }
-    for (int count : seen) {
-        if (count != 1) return false;
-    }
-    if (!reachable(cells, s.board)) return false;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) p.firstBoard[x][y] = cells[x][y];
-    }
+    const std::optional<BoardGrid> cells = arrangementFrom(first, boardSizeOf(s));
+    if (!cells || !arrangementsMeet(*cells, s.board)) return false;
+    p.firstBoard = *cells;
     return true;
+}
+
+nlohmann::json firstArrangementKept(const PlayState& p) {
+    if (p.firstBoardKnown == 0) return nlohmann::json();
+    const int cellCount = p.firstBoard.side * p.firstBoard.side;
+    return nlohmann::json(std::vector<int>(p.firstBoard.cells, p.firstBoard.cells + cellCount));
 }
 
 void carryFirstArrangementAcrossRuns() {
@@ -147,8 +92,6 @@ void carryFirstArrangementAcrossRuns() {
     }
     keepBesideSavedGame(kCompanionKey, [] {
         std::lock_guard lock(gameMutex);
-        const PlayState& p = playState;
-        if (p.firstBoardKnown == 0) return nlohmann::json();
-        return nlohmann::json(std::vector<int>(&p.firstBoard[0][0], &p.firstBoard[0][0] + kCells));
+        return firstArrangementKept(playState);
     });
 }

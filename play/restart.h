@@ -22,7 +22,8 @@ void rememberFirstArrangement(const GameState& s, PlayState& p);
 // fade-in begun; true then. Under gameMutex (the tick).
 bool restartAtHalfTurn(GameState& s, PlayState& p);
 
-// True when `first` (16 numbers, the board's cells column by column) holds
+// True when `first` (the board's cells column by column, 16 of them on the
+// 4 x 4 board) holds
 // every tile once and one gap, in an arrangement from which slides can reach
 // the board of `s`. On true, it is put into p.firstBoard.
 bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayState& p);
@@ -30,3 +31,6 @@ bool takeFirstArrangement(const nlohmann::json& first, const GameState& s, PlayS
 // the one kept for the saved game just resumed when it fits the board (a new
 // puzzle has its own). Main thread, after loadSavedGame and before the tick starts.
 void carryFirstArrangementAcrossRuns();
+// The first arrangement as it is kept: the cells column by column, or null
+// when it is not known.
+nlohmann::json firstArrangementKept(const PlayState& p);

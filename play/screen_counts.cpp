@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/say.h"
 #include "play/companion.h"
+#include "play/kept_json.h"
 #include "play/limits.h"
 #include "play/play_state.h"
 #include "play/screen_tick.h"
@@ -37,25 +38,15 @@ ScreenCounts& counts() {
 // Puzzles just finished go into the records, and the file is written; a
 // records file the game could not read is said once, at the end.
 void recordFinishedPuzzle(const std::string& picture, std::int32_t moves, std::int32_t ticks,
-                          std::int32_t fewestPossible) {
+                          std::int32_t fewestPossible, int size) {
     if (picture.empty()) return;
     ScreenCounts& state = counts();
-    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow(), fewestPossible);
+    state.records.add(picture, moves, ticks * kSecondsPerTick, recordTimeNow(), fewestPossible,
+                      size);
     std::string failure;
     if (!state.records.save(&failure) && state.records.keptAsItIs().empty()) {
         platform::say("the records were not written: %s", failure.c_str());
     }
-}
-
-// A count kept beside the saved game, when it is one the game could have
-// written: a number from 0 to `most`.
-std::optional<double> companionCount(const char* key, double most) {
-    const nlohmann::json& kept = resumedCompanion();
-    const auto found = kept.find(key);
-    if (found == kept.end() || !found->is_number()) return std::nullopt;
-    const double count = found->get<double>();
-    if (!(count >= 0.0 && count <= most)) return std::nullopt;
-    return count;
 }
 
 }  // namespace
@@ -68,8 +59,8 @@ void startScreen() {
     if (!failure.empty()) platform::say("%s", failure.c_str());
 
     const bool firstStart = access(kSavedGameFile, F_OK) != 0;
-    const auto moves = companionCount(kMovesKey, kMostMoves);
-    const auto seconds = companionCount(kTimeKey, kMostPlayTicks * kSecondsPerTick);
+    const auto moves = keptCount(resumedCompanion(), kMovesKey, kMostMoves);
+    const auto seconds = keptCount(resumedCompanion(), kTimeKey, kMostPlayTicks * kSecondsPerTick);
     {
         std::lock_guard lock(gameMutex);
         PlayState& p = playState;
@@ -106,6 +97,7 @@ void screenFrameStarted() {
     std::int32_t moves = 0;
     std::int32_t ticks = 0;
     std::int32_t fewest = 0;
+    int size = kBoardSize;
     {
         std::lock_guard lock(gameMutex);
         PlayState& p = playState;
@@ -116,8 +108,9 @@ void screenFrameStarted() {
         moves = p.finishMoves;
         ticks = p.finishTicks;
         fewest = p.finishFewest;
+        size = isBoardSize(p.finishSize) ? p.finishSize : kBoardSize;
     }
-    recordFinishedPuzzle(picture, moves, ticks, fewest);
+    recordFinishedPuzzle(picture, moves, ticks, fewest, size);
 }
 
 void screenWindowMinimised() {

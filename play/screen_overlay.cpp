@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kNextPicturePrompt = "Press Enter for the next picture";
-constexpr const char* kNextPictureAsk = "Press N again for the next picture";
+constexpr const char* kNextPictureAsk = "Press N again for the next picture · 3 4 5 6: board size";
 constexpr const char* kRestartAsk = "Press R again to restart this puzzle";
 constexpr const char* kRestartRefused = "This saved puzzle cannot be restarted";
 constexpr const char* kHint = "F1: help";
@@ -95,7 +95,7 @@ void drawSolvedPrompt(const ScreenSnapshot& s, TextExtent window, bool withPromp
     const int centre = window.width / 2;
     const int top = window.height / 40;
     drawText("finished", finishedLine(s), size, centre, top, TextAlign::Centre);
-    if (const auto best = keptRecords().best(s.pictureName)) {
+    if (const auto best = keptRecords().best(s.pictureName, s.boardSize)) {
         const auto bestTicks =
             static_cast<std::int64_t>(std::llround(best->shortestSeconds * kTicksPerSecond));
         drawText("best", "Best: " + movesText(best->fewestMoves) + ", " + clockText(bestTicks),
@@ -152,12 +152,15 @@ ScreenSnapshot screenSnapshotOf(const GameState& s, const PlayState& p) {
     screen.hintTicks = p.hintTicks;
     screen.nextPictureAskTicks = p.nextPictureAskTicks;
     screen.restartAskTicks = p.restartAskTicks;
+    screen.boardSizeSaidTicks = p.boardSizeSaidTicks;
+    screen.boardSizeSaid = p.boardSizeSaid;
     screen.restartOffered = p.firstBoardKnown == 1;
     screen.wholeTicks = p.wholeTicks;
     screen.thinking = (p.hintWaiting == 1 || p.selfSolving == 1) && p.solverWaitTicks > kThinkingTicks;
     screen.helped = p.helped;
     screen.fewestPossible = p.fewestPossible;
     screen.gapX = s.blankX;
+    screen.boardSize = static_cast<std::int16_t>(boardSizeOf(s));
     screen.gapY = s.blankY;
     screen.nudgeX = p.nudgeX;
     screen.nudgeY = p.nudgeY;
@@ -184,10 +187,13 @@ void drawSixteenthTile(const ScreenSnapshot& s, GameModels& models) {
     const float left =
         1.0f - static_cast<float>(std::min(s.wholeTicks, kSixteenthTileSettleTicks)) /
                    kSixteenthTileSettleTicks;
+    MS3DModel* tiles = tileModelsOf(models, s.boardSize);
+    if (!tiles) return;
+    const float cell = cellSizeOf(s.boardSize);
     glPushMatrix();
-    glTranslatef(static_cast<float>(kCellSize * s.gapX), static_cast<float>(-kCellSize * s.gapY),
+    glTranslatef(cell * static_cast<float>(s.gapX), -cell * static_cast<float>(s.gapY),
                  kSixteenthTileDropHeight * left * left);
-    models.tileModels[kTileCount - 1].draw();
+    tiles[s.boardSize * s.boardSize - 1].draw();
     glPopMatrix();
 }
 
@@ -197,10 +203,14 @@ void drawScreenOverlay(const ScreenSnapshot& s) {
     drawCorner(s, window);
     // A question just asked takes the bottom edge, also from the solved prompt.
     const char* question = nullptr;
+    std::string sizeSaid;
     if (s.restartAskTicks > 0 && s.restartAskTicks >= s.nextPictureAskTicks) {
         question = s.restartOffered ? kRestartAsk : kRestartRefused;
     } else if (s.nextPictureAskTicks > 0) {
         question = kNextPictureAsk;
+    } else if (s.boardSizeSaidTicks > 0) {
+        sizeSaid = boardSizeText(s.boardSizeSaid);
+        question = sizeSaid.c_str();
     }
     if (s.solved == 1 && s.spinState == 0) drawSolvedPrompt(s, window, question == nullptr);
     if (question != nullptr) {
@@ -222,6 +232,10 @@ std::string finishedLine(const ScreenSnapshot& s) {
     if (s.helped == 1) line += " · with a hint, so no record";
     if (s.helped == 2) line += " · solved by itself, so no record";
     return line;
+}
+
+std::string boardSizeText(int size) {
+    return "Board size " + std::to_string(size) + " x " + std::to_string(size);
 }
 
 std::string clockText(std::int64_t ticks) {

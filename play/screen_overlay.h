@@ -24,12 +24,15 @@ struct ScreenSnapshot {
     std::int32_t hintTicks = 0;
     std::int32_t nextPictureAskTicks = 0;
     std::int32_t restartAskTicks = 0;
+    std::int32_t boardSizeSaidTicks = 0;  // the board size just chosen shows
+    std::int16_t boardSizeSaid = 4;
     bool restartOffered = false;  // the puzzle's first arrangement is known
     std::int32_t wholeTicks = 0;
     bool thinking = false;         // the solver has been asked for a while
     std::int16_t helped = 0;       // as PlayState's
     std::int32_t fewestPossible = 0;
     std::int16_t gapX = 0, gapY = 0;
+    std::int16_t boardSize = 4;
     std::int16_t nudgeX = 0, nudgeY = 0;
     std::int32_t nudgeTicks = 0;
     bool pictureHeld = false;
@@ -58,6 +61,9 @@ void setScreenOverlayShown(bool shown);
 /// The finished puzzle's line: "This puzzle: 74 moves in 3:12 · fewest
 /// possible 48", and whether the solver helped.
 std::string finishedLine(const ScreenSnapshot& s);
+
+/// The board size just chosen, as the screen says it: "Board size 5 x 5".
+std::string boardSizeText(int size);
 
 /// "1:05", "12:00", "1:02:03" for a clock of `ticks`.
 std::string clockText(std::int64_t ticks);

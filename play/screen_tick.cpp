@@ -43,6 +43,7 @@ void advanceWholePicture(const GameState& s, PlayState& p) {
         p.finishTicks = p.playTicks;
         p.finishFewest = p.fewestPossible;
         p.finishHelped = p.helped;
+        p.finishSize = static_cast<std::int16_t>(boardSizeOf(s));
     }
     if (p.wholeTicks < kSixteenthTileSettleTicks) ++p.wholeTicks;
 }

@@ -139,14 +139,15 @@ void nextSelfSolvingSlide(GameState& s, PlayState& p) {
 
 }  // namespace
 
-solver::Board solverBoardOf(const std::int16_t (&board)[kBoardSize][kBoardSize]) {
-    // Tile t (0 to 14) belongs in cell t, the solver's tile t + 1 in cell t;
-    // the gap (-1) is the solver's 0.
+solver::Board solverBoardOf(const BoardGrid& board) {
+    // Tile t belongs in cell t, the solver's tile t + 1 in cell t; the gap
+    // (-1) is the solver's 0. The board's cells run column by column, the
+    // solver's row by row.
     solver::Board out;
-    out.size = kBoardSize;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            out.cells[static_cast<std::size_t>(y * kBoardSize + x)] =
+    out.size = board.side;
+    for (int x = 0; x < board.side; ++x) {
+        for (int y = 0; y < board.side; ++y) {
+            out.cells[static_cast<std::size_t>(y * board.side + x)] =
                 static_cast<std::uint8_t>(board[x][y] + 1);
         }
     }

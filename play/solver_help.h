@@ -46,4 +46,4 @@ void advanceFewestPossible(const GameState& s, PlayState& p);
 bool clickStopsSelfSolving(PlayState& p);
 
 /// The game's board as the solver reads it (no tile may be gliding).
-solver::Board solverBoardOf(const std::int16_t (&board)[kBoardSize][kBoardSize]);
+solver::Board solverBoardOf(const BoardGrid& board);

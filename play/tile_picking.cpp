@@ -17,9 +17,6 @@
 
 namespace {
 
-// A cell spans 4 units, centred on its origin.
-constexpr double kHalfCell = kCellSize / 2.0;
-
 int stepTowards(int from, int to) { return from < to ? 1 : from > to ? -1 : 0; }
 
 }  // namespace
@@ -52,11 +49,13 @@ std::optional<BoardPoint> boardPointUnderPointer(int x, int y, int width, int he
     return BoardPoint{origin[0] + along * direction[0], origin[1] + along * direction[1]};
 }
 
-std::optional<BoardCell> cellAt(const BoardPoint& point) {
-    // Cell (x, y) has its origin at (4x, -4y); rows grow downwards.
-    const int x = static_cast<int>(std::floor((point.x + kHalfCell) / kCellSize));
-    const int y = static_cast<int>(std::floor((-point.y + kHalfCell) / kCellSize));
-    if (!insideBoard(x, y)) return std::nullopt;
+std::optional<BoardCell> cellAt(const BoardPoint& point, int boardSize) {
+    // Cell (x, y) has its origin at (4x, -4y) on the design's board, and
+    // spans a cell's width centred on it; rows grow downwards.
+    const double cell = cellSizeOf(boardSize);
+    const int x = static_cast<int>(std::floor((point.x + cell / 2.0) / cell));
+    const int y = static_cast<int>(std::floor((-point.y + cell / 2.0) / cell));
+    if (x < 0 || x >= boardSize || y < 0 || y >= boardSize) return std::nullopt;
     return BoardCell{x, y};
 }
 
@@ -67,7 +66,7 @@ void clickAt(int x, int y, int width, int height) {
     // A click while the tray solves itself only gives the board back.
     if (clickStopsSelfSolving(p)) return;
     const auto point = boardPointUnderPointer(x, y, width, height, trayPoseOf(s));
-    const auto cell = point ? cellAt(*point) : std::nullopt;
+    const auto cell = point ? cellAt(*point, boardSizeOf(s)) : std::nullopt;
     if (!cell) return;
     const bool inLine = cell->x == s.blankX || cell->y == s.blankY;
     if (cell->x == s.blankX && cell->y == s.blankY) return;

@@ -23,7 +23,7 @@ struct BoardPoint {
 std::optional<BoardPoint> boardPointUnderPointer(int x, int y, int width, int height,
                                                  const TrayPose& pose);
 // The board's cell at a point of the board frame; nothing off the board (the rim).
-std::optional<BoardCell> cellAt(const BoardPoint& point);
+std::optional<BoardCell> cellAt(const BoardPoint& point, int boardSize = kBoardSize);
 
 // A left click at window pixel (x, y) of a width x height window: the cell
 // under it becomes the click's target when it lies in the gap's row or

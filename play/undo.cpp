@@ -128,10 +128,7 @@ std::optional<std::deque<Slide>> historyFromLetters(const std::string& letters,
                                                     const GameState& s) {
     if (letters.size() > kMostUndoSlides) return std::nullopt;
     // Taken back one by one from the last, on a board of its own.
-    std::int16_t board[kBoardSize][kBoardSize];
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) board[x][y] = s.board[x][y];
-    }
+    BoardGrid board = s.board;
     BoardCell gap{s.blankX, s.blankY};
     std::deque<Slide> history;
     for (auto letter = letters.rbegin(); letter != letters.rend(); ++letter) {

@@ -49,18 +49,38 @@ void changePicture(Model& model, const std::string& from, const std::string& to)
     model.reloadTextures();
 }
 
-// The 16 tiles in tile id order, then the tray, get picture `number`.
+// Reads the tiles of a board size the first time a puzzle of that size
+// starts, naming the picture the others carry.
+void readSizedTiles(GameModels& models, int size, const std::string& onModels) {
+    if (size == kBoardSize || !isBoardSize(size) || models.sizedTileModels[size]) return;
+    auto tiles = std::make_unique<MS3DModel[]>(static_cast<std::size_t>(size * size));
+    for (int n = 0; n < size * size; ++n) {
+        tiles[n].load(tileModelPath(size, n).c_str());
+        tiles[n].renameTexture(kPictureTextureName, onModels.c_str());
+    }
+    models.sizedTileModels[size] = std::move(tiles);
+}
+
+// The 16 tiles in tile id order, then the tray, then the tiles of the other
+// sizes read so far, get picture `number`.
 void putPictureOnModels(int number) {
     std::string to;
+    int size = kBoardSize;
     {
         std::lock_guard lock(gameMutex);
         gameState.pictureIndex = static_cast<std::int16_t>(number);
         to = pictureName(gameState, number);
+        size = boardSizeOf(gameState);
     }
     std::string& onModels = pictures().onModels;
     GameModels& models = gameModels();
+    readSizedTiles(models, size, onModels);
     for (MS3DModel& tile : models.tileModels) changePicture(tile, onModels, to);
     changePicture(models.trayModel, onModels, to);
+    for (int other = kMinBoardSize; other <= kMaxBoardSize; ++other) {
+        MS3DModel* tiles = other == kBoardSize ? nullptr : models.sizedTileModels[other].get();
+        for (int n = 0; tiles && n < other * other; ++n) changePicture(tiles[n], onModels, to);
+    }
     onModels = to;
 }
 
@@ -88,6 +108,22 @@ void putNextPicture() {
 }  // namespace
 
 GameModels& gameModels() { return *modelsSlot(); }
+
+MS3DModel* tileModelsOf(GameModels& models, int size) {
+    if (size == kBoardSize) return models.tileModels;
+    if (!isBoardSize(size)) return nullptr;
+    return models.sizedTileModels[size].get();
+}
+
+std::string tileModelPath(int size, int tile) {
+    char path[40];
+    if (size == kBoardSize) {
+        std::snprintf(path, sizeof path, "data/Block%02d.ms3d", tile);
+    } else {
+        std::snprintf(path, sizeof path, "data/Block%dx%d_%02d.ms3d", size, size, tile);
+    }
+    return path;
+}
 
 void scanPictures() {
     const ExtrasHook& extras = installedExtras();
@@ -125,13 +161,11 @@ void createGameModels() {
     models.signModel.load("data/YourDone.ms3d");
     models.trayModel.load("data/Tray.ms3d");
     // A picture the extras put first is named on the tray as it is.
-    models.trayModel.renameTexture(
-        kPictureTextureName,
-        pictures().beforeBuiltIn > 0 ? firstPicture.c_str() : kTrayFirstPictureName);
+    models.trayModel.renameTexture(kPictureTextureName, pictures().beforeBuiltIn > 0
+                                                            ? firstPicture.c_str()
+                                                            : kTrayFirstPictureName);
     for (int n = 0; n < kTileCount; ++n) {
-        char path[32];
-        std::snprintf(path, sizeof path, "data/Block%02d.ms3d", n);
-        models.tileModels[n].load(path);
+        models.tileModels[n].load(tileModelPath(kBoardSize, n).c_str());
         models.tileModels[n].renameTexture(kPictureTextureName, firstPicture.c_str());
     }
     pictures().onModels = firstPicture;
@@ -144,6 +178,10 @@ void loadGameTextures() {
     models.signModel.reloadTextures();
     models.trayModel.reloadTextures();
     for (MS3DModel& tile : models.tileModels) tile.reloadTextures();
+    for (int size = kMinBoardSize; size <= kMaxBoardSize; ++size) {
+        MS3DModel* tiles = size == kBoardSize ? nullptr : models.sizedTileModels[size].get();
+        for (int n = 0; tiles && n < size * size; ++n) tiles[n].reloadTextures();
+    }
 }
 
 bool nextPuzzlePictureReady() {
@@ -159,7 +197,7 @@ void startNewPuzzle() {
         GameState& s = gameState;
         resetBoard();
         advancePictures(s);
-        for (int step = 0; step < kShuffleSteps; ++step) shuffleStep();
+        shuffleNewPuzzle();
         if (extras.puzzleBegan) extras.puzzleBegan(s, PuzzleStart::Fresh);
         s.newPuzzleRequested = 0;
     }

@@ -4,13 +4,12 @@
 // before the built-in ones and choose the next (extras_hook.h).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "model/model.h"
 #include "puzzle/slide.h"
 
-// Random gap moves that shuffle every new puzzle.
-constexpr int kShuffleSteps = 1000;
 constexpr int kTileCount = kCellCount;
 
 // What the scene draws: the completion sign, the tray, and tile n for tile id n.
@@ -20,7 +19,18 @@ struct GameModels {
     MS3DModel signModel;
     MS3DModel trayModel;
     MS3DModel tileModels[kTileCount];
+    // The tiles of the other board sizes, size x size of them, indexed by
+    // size: read from data/Block<size>x<size>_NN.ms3d when a puzzle of that
+    // size first starts, empty until then.
+    std::unique_ptr<MS3DModel[]> sizedTileModels[kMaxBoardSize + 1];
 };
+
+// The tile models of a size x size board in tile id order: the sixteen for
+// the design's board; nothing for a size not read yet.
+MS3DModel* tileModelsOf(GameModels& models, int size);
+// The file of tile `tile` of a size x size board, such as data/Block05.ms3d
+// or data/Block3x3_08.ms3d.
+std::string tileModelPath(int size, int tile);
 
 // The models made by the last createGameModels; they live until the process ends.
 GameModels& gameModels();
@@ -43,6 +53,6 @@ bool nextPuzzlePictureReady();
 void startNewPuzzle();
 // The picture part of a new puzzle for a board restored from the saved game.
 void resumePuzzle();
-// Puts picture `number` on the 16 tiles and the tray as the one on show; the
+// Puts picture `number` on the tiles of every size read and the tray as the one on show; the
 // next puzzle takes the one after it. Main thread, gameMutex not held.
 void showPicture(int number);

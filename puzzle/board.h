@@ -41,7 +41,8 @@ SlideVerdict applySlide(GameState& s, const Slide& slide);
 std::optional<Slide> slideIntoGap(const GameState& s, int dx, int dy);
 
 // What the player hears of a landing: the click, panned by where the tile
-// lands (0, 20, 40 or 60 for columns 0 to 3), and whether the picture has
+// lands (0, 20, 40 or 60 for columns 0 to 3 of the design's board; 0 to 60
+// in even steps on the others), and whether the picture has
 // just become whole, which a voice cheers.
 struct Landing {
     std::int16_t clickPan = 0;
@@ -55,15 +56,25 @@ Landing landSlide(GameState& s);
 // tile glides.
 void landSlideSilently(GameState& s);
 
+// Random gap moves that shuffle every new puzzle on the design's board.
+constexpr int kShuffleSteps = 1000;
+
 // One random gap move that never undoes the one before it; no animation, no sound.
 void shuffleStep();
 // Judges the board against the solved arrangement. True when it has just
 // become solved, which a voice cheers; false while it stays solved, or is not.
 bool checkSolved();
 
-// True for a cell of the board.
+// True for a cell of the board, at its size.
 bool insideBoard(int x, int y);
-// The solved arrangement (tile x + 4y in cell (x, y), the gap in the last
-// cell) on the board and as the reference, not solved yet, with no slide
-// running: the board part of a new puzzle.
+// The solved arrangement at the board's size (tile x + size * y in cell
+// (x, y), the gap in the last cell) on the board and as the reference, not
+// solved yet, with no slide running: the board part of a new puzzle.
 void resetBoard();
+// The shuffle of a board other than the design's, from the solved
+// arrangement: every arrangement with the gap in the last cell that can be
+// solved, but the solved one, equally likely.
+void shuffleWholeBoard();
+// The shuffle of a new puzzle from the solved arrangement: kShuffleSteps gap
+// moves on the design's board, shuffleWholeBoard on the others.
+void shuffleNewPuzzle();

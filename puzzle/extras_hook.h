@@ -57,12 +57,19 @@ struct ExtrasHook {
     void (*windowReady)() = nullptr;
     // A puzzle's picture is on the models and its board in place.
     void (*puzzleShown)() = nullptr;
+    // At a puzzle change, once its picture may go on: true when the extras
+    // have set up the next puzzle themselves (a board of another size).
+    bool (*puzzleChangeTaken)() = nullptr;
 
     // --- The saved game: on the main thread, gameMutex not held. ---
     // A usable saved game was found, with these bytes.
     SavedGameChoice (*savedGameFound)(const std::vector<unsigned char>& bytes) = nullptr;
     // The saved game has just been written with these bytes.
     void (*savedGameWritten)(const std::vector<unsigned char>& bytes) = nullptr;
+    // A game is to be saved whose board is not the 4 x 4 the saved game
+    // holds: the extras keep it in a file of their own. A sentence for the
+    // player when that fails; empty otherwise.
+    std::string (*otherSizeSaved)() = nullptr;
 
     // --- The frame: on the main thread. ---
     // The frame's copy of the game is being taken (gameMutex held): the

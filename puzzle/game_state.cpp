@@ -27,3 +27,8 @@ int pictureNumber(const GameState& s, const std::string& name) {
     }
     return -1;
 }
+
+void setBoardSize(GameState& s, int size) {
+    s.board.side = static_cast<std::int16_t>(size);
+    s.solvedBoard.side = static_cast<std::int16_t>(size);
+}

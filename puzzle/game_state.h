@@ -1,8 +1,8 @@
 // The puzzle's one process-wide record and the game's random numbers.
-// Every field is 0 at program start. The tick thread and the main thread
-// share it; both touch it only while holding gameMutex (shared_state.h).
-// It holds the game's own fields only: what the extras keep lives in their
-// own record (play/play_state.h).
+// Every field is 0 at program start, but the board's size (the grids'
+// side), which is the design's 4 until the player chooses another. The tick thread and the main
+// thread share it; both touch it only while holding gameMutex (shared_state.h). It holds the game's
+// own fields only: what the extras keep lives in their own record (play/play_state.h).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,10 @@ constexpr int kMaxPictures = 99;
 
 struct GameState {
     // Board and moves. Grids are indexed [x][y]: x the column from the left,
-    // y the row from the top; -1 is an empty cell.
-    std::int16_t board[kBoardSize][kBoardSize];
-    std::int16_t solvedBoard[kBoardSize][kBoardSize];
+    // y the row from the top; -1 is an empty cell. Both grids have the
+    // board's size as their side (setBoardSize).
+    BoardGrid board;
+    BoardGrid solvedBoard;
     std::int16_t blankX, blankY;
     std::int16_t sliding;
     std::int16_t slidingTile;
@@ -55,6 +56,11 @@ struct GameState {
 };
 
 extern GameState gameState;
+
+// The board's size: cells a side, 3 to 6.
+inline int boardSizeOf(const GameState& s) { return s.board.side; }
+// Gives both grids the side `size`; the caller then sets up the board (resetBoard).
+void setBoardSize(GameState& s, int size);
 
 // The name of picture `number`, empty when there is no such picture.
 std::string pictureName(const GameState& s, int number);

@@ -17,6 +17,7 @@ using platform::VK_GAMEPAD_HINT;
 using platform::VK_GAMEPAD_REDO;
 using platform::VK_GAMEPAD_SOLVE;
 using platform::VK_LEFT;
+using platform::VK_NUMPAD0;
 using platform::VK_RETURN;
 using platform::VK_RIGHT;
 using platform::VK_SHIFT;

@@ -46,6 +46,12 @@ inline constexpr KeyHelp kKeyTable[] = {
     {"N", "twice", "", "the next picture now (twice within 3 s)",
      "N, then N again within three seconds: give up this puzzle and turn the tray\n"
      "to the next picture."},
+    {"3, 4, 5 or 6", "after N", "LB or RB", "board size: 3 x 3 up to 6 x 6",
+     "While N asks for the next picture: 3, 4, 5 or 6 (the main row or the keypad)\n"
+     "turns the tray to a board of that many tiles a side, to the game kept for that\n"
+     "size or else a fresh puzzle of the picture on show; a gamepad's LB or RB\n"
+     "chooses one size smaller or larger. Each size keeps its own game and its own\n"
+     "records; the size played last comes back at the next start."},
     {"R", "twice", "", "restart this puzzle as it first was",
      "R, then R again within three seconds: restart this puzzle from the\n"
      "arrangement it started from, on the same picture, with no moves and no time.\n"

@@ -240,6 +240,8 @@ void loadSavedGame() {
     {
         std::lock_guard lock(gameMutex);
         GameState& s = gameState;
+        // The file's board is the 4 x 4 one, whatever size was in play before.
+        setBoardSize(s, kSide);
         s.blankX = fields.blankX;
         s.blankY = fields.blankY;
         s.slideTargetX = fields.slideTargetX;
@@ -263,11 +265,19 @@ void loadSavedGame() {
 
 std::string saveGame() {
     SavedBytes bytes{};
+    bool designBoard = true;
     {
         std::lock_guard lock(gameMutex);
         // The file has no place for a gliding tile: it lands first.
         landSlideSilently(gameState);
-        bytes = encode(fieldsOf(gameState));
+        designBoard = boardSizeOf(gameState) == kSide;
+        if (designBoard) bytes = encode(fieldsOf(gameState));
+    }
+    const ExtrasHook& extras = installedExtras();
+    if (!designBoard) {
+        // The 76 bytes hold a 4 x 4 game only: the one kept there stays as it
+        // is, and a board of another size goes where the extras keep it.
+        return extras.otherSizeSaved ? extras.otherSizeSaved() : std::string();
     }
     if (!notToBeSavedOver().empty()) {
         platform::say("%s: this game is not saved: %s, so the game does not save over it.",
@@ -282,7 +292,6 @@ std::string saveGame() {
     if (!platform::writeFileAtomically(kSavedGameFile, bytes.data(), bytes.size(), &failure)) {
         return std::string("The game could not be saved: ") + kSavedGameFile + ": " + failure + ".";
     }
-    const ExtrasHook& extras = installedExtras();
     if (extras.savedGameWritten)
         extras.savedGameWritten(std::vector<unsigned char>(bytes.begin(), bytes.end()));
     return {};

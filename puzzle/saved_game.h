@@ -28,5 +28,7 @@ void loadSavedGame();
 // player made read-only, is not saved over: a line on standard error says so.
 // A write that fails leaves the earlier saved game as it was and returns a
 // sentence for the player saying why; empty otherwise. After a write the
-// extras may keep their own beside it. Must not be called with gameMutex held.
+// extras may keep their own beside it. A board of another size than 4 x 4 is
+// never written into the file: the extras keep it (ExtrasHook::otherSizeSaved)
+// and the file stays as it is. Must not be called with gameMutex held.
 std::string saveGame();

@@ -22,31 +22,36 @@ constexpr float kFadeQuadHalfSize = 100.0f;
 
 void drawBoard(const FrameSnapshot& frame, GameModels& models) {
     const ExtrasHook& extras = installedExtras();
+    const int size = frame.boardSize;
+    MS3DModel* tiles = tileModelsOf(models, size);
+    if (!tiles) return;
+    const float cell = cellSizeOf(size);
+    const int tileCount = size * size;
     glPushMatrix();
-    for (int y = 0; y < kBoardSize; ++y) {
+    for (int y = 0; y < size; ++y) {
         glPushMatrix();
-        for (int x = 0; x < kBoardSize; ++x) {
-            const int tile = frame.board[x][y];
+        for (int x = 0; x < size; ++x) {
+            const int tile = frame.board[x][y] < tileCount ? frame.board[x][y] : -1;
             // The extras may shift a tile to the side of its place (a nudge).
             const float offset = extras.tileOffset ? extras.tileOffset(x, y) : 0.0f;
             if (tile >= 0 && offset != 0.0f) {
                 glPushMatrix();
                 glTranslatef(offset, 0.0f, 0.0f);
-                models.tileModels[tile].draw();
+                tiles[tile].draw();
                 glPopMatrix();
             } else if (tile >= 0) {
-                models.tileModels[tile].draw();
+                tiles[tile].draw();
             }
-            glTranslatef(static_cast<float>(kCellSize), 0.0f, 0.0f);
+            glTranslatef(cell, 0.0f, 0.0f);
         }
         glPopMatrix();
-        glTranslatef(0.0f, -static_cast<float>(kCellSize), 0.0f);
+        glTranslatef(0.0f, -cell, 0.0f);
     }
     glPopMatrix();
-    if (frame.sliding == 1) {
+    if (frame.sliding == 1 && frame.slidingTile >= 0 && frame.slidingTile < tileCount) {
         glPushMatrix();
         glTranslatef(frame.slidePosX, frame.slidePosY, 0.0f);
-        models.tileModels[frame.slidingTile].draw();
+        tiles[frame.slidingTile].draw();
         glPopMatrix();
     }
     if (extras.drawInBoardFrame) extras.drawInBoardFrame();
@@ -68,7 +73,8 @@ void drawFrame(const FrameSnapshot& frame) {
     pose.swayAngleY = frame.swayAngleY;
     glMultMatrixf(trayTurnMatrix(pose).m);
     models.trayModel.draw();
-    glTranslatef(kBoardFrameX, kBoardFrameY, 0.0f);
+    const float shift = boardFrameShift(frame.boardSize);
+    glTranslatef(kBoardFrameX + shift, kBoardFrameY - shift, 0.0f);
     drawBoard(frame, models);
     glPopMatrix();
 
@@ -83,9 +89,8 @@ FrameSnapshot takeFrameSnapshot() {
     std::lock_guard lock(gameMutex);
     const GameState& s = gameState;
     FrameSnapshot frame{};
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) frame.board[x][y] = s.board[x][y];
-    }
+    frame.boardSize = static_cast<std::int16_t>(boardSizeOf(s));
+    frame.board = s.board;
     frame.sliding = s.sliding;
     frame.slidingTile = s.slidingTile;
     frame.slidePosX = s.slidePosX;
@@ -110,7 +115,10 @@ void startRequestedPuzzle() {
     }
     // Asked again at the next frame, still black, until the picture is ready.
     if (!nextPuzzlePictureReady()) return;
-    startNewPuzzle();  // takes the lock for the board, works on textures without it
+    // Takes the lock for the board, works on textures without it; the
+    // extras may set up the next puzzle themselves (another board size).
+    const ExtrasHook& extras = installedExtras();
+    if (!extras.puzzleChangeTaken || !extras.puzzleChangeTaken()) startNewPuzzle();
     std::lock_guard lock(gameMutex);
     gameState.newPuzzleBusy = 0;
     gameState.fadingIn = 1;

@@ -10,7 +10,8 @@
 
 // What a frame draws, taken in one piece so it never mixes two ticks.
 struct FrameSnapshot {
-    std::int16_t board[kBoardSize][kBoardSize];
+    std::int16_t boardSize;
+    BoardGrid board;
     std::int16_t sliding;
     std::int16_t slidingTile;
     float slidePosX, slidePosY;

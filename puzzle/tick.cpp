@@ -63,7 +63,9 @@ bool stepTowards(float& position, float end, float amount) {
 
 void advanceSlide(GameState& s) {
     if (s.sliding != 1) return;
-    const float amount = kSlideSpeed * s.tickStep;
+    // A glide takes as long on every board: smaller cells, slower tiles.
+    const float amount =
+        kSlideSpeed * s.tickStep * (cellSizeOf(boardSizeOf(s)) / static_cast<float>(kCellSize));
     const bool landed = s.slidePosX != s.slideEndX ? stepTowards(s.slidePosX, s.slideEndX, amount)
                                                    : stepTowards(s.slidePosY, s.slideEndY, amount);
     if (!landed) return;

@@ -33,6 +33,7 @@ TrayPose trayPoseOf(const GameState& state) {
     pose.spinAngle = state.spinAngle;
     pose.swayAngleX = state.swayAngleX;
     pose.swayAngleY = state.swayAngleY;
+    pose.boardSize = boardSizeOf(state);
     return pose;
 }
 
@@ -51,6 +52,7 @@ Matrix4 boardFrameToEye(const TrayPose& pose) {
     Matrix4 matrix = translation(0.0f, 0.0f, -kEyeDistance);
     matrix.postMultiply(translation(pose.offsetX, pose.offsetY, 0.0f));
     matrix.postMultiply(trayTurnMatrix(pose));
-    matrix.postMultiply(translation(kBoardFrameX, kBoardFrameY, 0.0f));
+    const float shift = boardFrameShift(pose.boardSize);
+    matrix.postMultiply(translation(kBoardFrameX + shift, kBoardFrameY - shift, 0.0f));
     return matrix;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/matrix.h"
+#include "puzzle/slide.h"
 
 struct GameState;
 
@@ -20,6 +21,11 @@ constexpr double kFarPlane = 1200.0;
 // sixteen cells sit around it.
 constexpr float kBoardFrameX = -6.0f;
 constexpr float kBoardFrameY = 6.0f;
+// A board of another size fills the same square of the tray: its frame moves
+// right and down by this much, so that its first cell's centre sits in the corner.
+constexpr float boardFrameShift(int size) {
+    return (cellSizeOf(size) - static_cast<float>(kCellSize)) / 2.0f;
+}
 // The tiles' front faces lie this far in front of their cells' origins.
 constexpr float kTileFrontZ = 0.5f;
 
@@ -28,6 +34,7 @@ struct TrayPose {
     float offsetX = 0.0f, offsetY = 0.0f;
     float spinAngle = 0.0f;
     float swayAngleX = 0.0f, swayAngleY = 0.0f;
+    int boardSize = kBoardSize;
 };
 
 // The view's angle from top to bottom, in degrees, for a width x height

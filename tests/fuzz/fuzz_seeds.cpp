@@ -26,10 +26,11 @@ std::string nested(int depth) { return std::string(depth, '[') + std::string(dep
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) return 2;
-    const std::filesystem::path ms3dFolder = argv[1], bmpFolder = argv[2],
-                                recordsFolder = argv[3], companionFolder = argv[4];
-    for (const auto& folder : {ms3dFolder, bmpFolder, recordsFolder, companionFolder})
+    if (argc != 6) return 2;
+    const std::filesystem::path ms3dFolder = argv[1], bmpFolder = argv[2], recordsFolder = argv[3],
+                                companionFolder = argv[4], sizedGameFolder = argv[5];
+    for (const auto& folder :
+         {ms3dFolder, bmpFolder, recordsFolder, companionFolder, sizedGameFolder})
         std::filesystem::create_directories(folder);
 
     testing_ms3d::File quad = testing_ms3d::quad();
@@ -77,5 +78,15 @@ int main(int argc, char** argv) {
     save(companionFolder / "another-game.json", R"({"savedGame": "22", "moves": 2147483647})");
     save(companionFolder / "deep.json",
          "{\"savedGame\": \"" + saved + "\", \"x\": " + nested(150'000) + "}");
+
+    // A 3 x 3 game one move from solved and a 5 x 5 one just begun, as the
+    // game writes them.
+    save(sizedGameFolder / "three.json",
+         "{\n  \"board\": [0,3,6,1,4,-1,2,5,7],\n  \"first\": [0,3,6,1,4,-1,2,5,7],\n"
+         "  \"helped\": 0,\n  \"moves\": 5,\n  \"picture\": \"Game00.bmp\",\n  \"size\": 3,\n"
+         "  \"time\": 12.5,\n  \"undo\": \"L\"\n}\n");
+    save(sizedGameFolder / "five.json",
+         "{\"size\": 5, \"board\": [0,5,10,15,20,1,6,11,16,21,2,7,12,17,22,3,8,13,18,23,4,9,14,"
+         "-1,19], \"moves\": 1, \"undo\": \"D\"}");
     return 0;
 }

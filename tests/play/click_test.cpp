@@ -59,6 +59,38 @@ TEST(TilePicking, EveryCellOfAStillTrayAndNothingOnTheRim) {
     }
 }
 
+// The other boards fill the same square of the tray: cell (x, y) of a board
+// `size` cells a side has its centre cell * (x + 1/2) units from the square's
+// left and top edges, where the 4 x 4 board's frame puts -2 and 2.
+TEST(TilePicking, EveryCellOfEveryBoardSizeAndNothingOnTheRim) {
+    for (int size : {3, 4, 5, 6}) {
+        TrayPose pose = stillTray();
+        pose.boardSize = size;
+        const double cell = 16.0 / size;
+        const double reach = cell / 2 - 0.2;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const double centreX = -2.0 + cell * (x + 0.5);
+                const double centreY = 2.0 - cell * (y + 0.5);
+                for (auto [dx, dy] : {std::pair{0.0, 0.0}, {-reach, reach}, {reach, -reach}}) {
+                    const auto pixel = pixelShowing(centreX + dx, centreY + dy);
+                    const auto point =
+                        boardPointUnderPointer(pixel.first, pixel.second, kWidth, kHeight, pose);
+                    ASSERT_TRUE(point.has_value());
+                    EXPECT_EQ(cellAt(*point, size), (BoardCell{x, y}))
+                        << size << " x " << size << ": cell " << x << ", " << y;
+                }
+            }
+        }
+        for (auto [bx, by] : {std::pair{-2.6, -6.0}, {14.6, -6.0}, {6.0, 2.6}, {6.0, -14.6}}) {
+            const auto pixel = pixelShowing(bx, by);
+            const auto point =
+                boardPointUnderPointer(pixel.first, pixel.second, kWidth, kHeight, pose);
+            EXPECT_FALSE(point && cellAt(*point, size)) << size << ": " << bx << ", " << by;
+        }
+    }
+}
+
 TEST(TilePicking, ATallNarrowWindowSeesTheWholeTrayAndPicksTheTileSeen) {
     constexpr int kNarrow = 400, kTall = 700;
     // The tray's outer rim (9.2 units from its middle) lies inside the window on both sides.

@@ -85,6 +85,37 @@ TEST_F(RecordsTest, TheFewestPossibleGoWithTheFewestMovesAndOldFilesStillRead) {
     }
 }
 
+// Each board size keeps its own records for a picture; the 4 x 4 ones stay
+// where an older game reads them, the others under "3x3", "5x5" and "6x6"
+// in the picture's entry, which an older file simply does not have.
+TEST_F(RecordsTest, EachBoardSizeKeepsItsOwnRecordsBesideTheFourByFourOnes) {
+    std::ofstream(kRecordsFile) << R"({"Game00.bmp": {"fewestMoves": 60, "shortestTime": 90.0}})";
+    Records records = Records::load();
+    for (int size : {3, 5, 6}) EXPECT_FALSE(records.best("Game00.bmp", size)) << size;
+
+    records.add("Game00.bmp", 12, 20.0, "2026-01-01T10:00:00Z", 9, 3);
+    records.add("Game00.bmp", 200, 600.0, "2026-01-02T10:00:00Z", 0, 5);
+    records.add("Game00.bmp", 150, 700.0, "2026-01-03T10:00:00Z", 0, 5);
+    records.add("Game01.bmp", 14, 25.0, "2026-01-04T10:00:00Z", 0, 3);
+    ASSERT_TRUE(records.save());
+
+    const Records again = Records::load();
+    EXPECT_EQ(again.best("Game00.bmp")->fewestMoves, 60) << "the 4 x 4 record as it was";
+    EXPECT_EQ(again.best("Game00.bmp", 4)->fewestMoves, 60);
+    EXPECT_EQ(again.best("Game00.bmp", 3)->fewestMoves, 12);
+    EXPECT_EQ(again.best("Game00.bmp", 3)->fewestPossible, 9);
+    EXPECT_EQ(again.best("Game00.bmp", 5)->fewestMoves, 150);
+    EXPECT_DOUBLE_EQ(again.best("Game00.bmp", 5)->shortestSeconds, 600.0);
+    EXPECT_FALSE(again.best("Game00.bmp", 6));
+    EXPECT_FALSE(again.best("Game01.bmp")) << "a picture played only at 3 x 3 has no 4 x 4 record";
+    EXPECT_EQ(again.best("Game01.bmp", 3)->fewestMoves, 14);
+
+    const nlohmann::json file = nlohmann::json::parse(contentsOf(kRecordsFile));
+    EXPECT_EQ(file["Game00.bmp"]["fewestMoves"], 60);
+    EXPECT_EQ(file["Game00.bmp"]["3x3"]["fewestMoves"], 12);
+    EXPECT_EQ(file["Game00.bmp"]["5x5"]["shortestTime"], 600.0);
+}
+
 TEST_F(RecordsTest, WhatTheGameDoesNotKnowInTheFileIsKept) {
     std::ofstream(kRecordsFile) << R"({"Game00.bmp": {"fewestMoves": 12, "note": "by hand"},
                                       "Other.bmp": [1, 2, 3]})";

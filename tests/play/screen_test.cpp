@@ -211,6 +211,21 @@ std::optional<std::array<int, 4>> changedBox(const Frame& before, const Frame& a
     return box;
 }
 
+// N's question names the board sizes too, and still fits a 4:3 window's
+// width with room to spare on either side.
+TEST_F(ScreenTest, NsQuestionWithTheBoardSizesFitsTheWindow) {
+    resetBoard();
+    const Frame bare = drawScene();
+    playState.nextPictureAskTicks = 100;
+    const Frame asked = drawScene();
+    playState.nextPictureAskTicks = 0;
+    const auto box = changedBox(bare, asked);
+    ASSERT_TRUE(box.has_value()) << "no question shown";
+    EXPECT_GT((*box)[1], kHeight * 3 / 4) << "not along the bottom edge";
+    EXPECT_GT((*box)[0], kWidth / 40) << "cut at the left edge";
+    EXPECT_LT((*box)[2], kWidth - kWidth / 40) << "cut at the right edge";
+}
+
 TEST_F(ScreenTest, ThePictureOnSpaceIsAThirdOfTheHeightClearOfTheEdgesAndTheText) {
     // Every text there is at once: the corner, the hint, the solved puzzle's
     // lines along the top and its prompt along the bottom.

@@ -212,4 +212,41 @@ TEST_F(SolverHelpTest, ARestartKeepsTheFewestAndANewPuzzleAsksAgain) {
     EXPECT_EQ(playState.fewestPossible, 1);
 }
 
+// On the other sizes: H slides one tile towards the solution and Shift+H
+// solves a whole shuffle; the fewest possible are shown where the answer is
+// a shortest one (3 x 3), never a guess where it is only a fast one (5 x 5).
+TEST_F(SolverHelpTest, HAndShiftHHelpOnThreeByThreeAndFiveByFive) {
+    for (const int size : {3, 5}) {
+        SCOPED_TRACE(testing::Message() << size << " x " << size);
+        seedRandom(static_cast<std::uint32_t>(size) * 31u);
+        setBoardSize(gameState, size);
+        resetBoard();
+        shuffleNewPuzzle();
+        startPlayAfresh(playState);
+        beginHere();
+        if (size == 3) {
+            ASSERT_TRUE(tickUntil([] { return playState.fewestPossible != 0; }));
+        } else {
+            ticks(250);
+            EXPECT_EQ(playState.fewestPossible, 0) << "a fast answer is no fewest possible";
+        }
+
+        tap({'H'});
+        ASSERT_TRUE(tickUntil([] { return playState.moveCount == 1 && gameState.sliding == 0; }));
+        ticks(50);
+        EXPECT_EQ(playState.moveCount, 1) << "one press, one slide";
+
+        tap({VK_SHIFT, 'H'});
+        ASSERT_TRUE(tickUntil(whole));
+        ticks(5);
+        EXPECT_EQ(playState.helped, 2);
+        EXPECT_EQ(playState.finishPending, 0);
+        if (size == 5) {
+            EXPECT_EQ(finishedLine(screenSnapshotOf(gameState, playState)).find("fewest"),
+                      std::string::npos);
+        }
+    }
+    setBoardSize(gameState, kBoardSize);
+}
+
 }  // namespace

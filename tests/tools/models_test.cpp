@@ -19,12 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The tiles of a board `size` cells a side: Block00.ms3d .. Block15.ms3d for
+// the 4 x 4 board, Block3x3_00.ms3d and so on for the others.
+const int kBoardSizes[] = {4, 3, 5, 6};
+
+std::string tileName(int size, int n) {
+    char name[32];
+    if (size == 4) {
+        std::snprintf(name, sizeof name, "Block%02d.ms3d", n);
+    } else {
+        std::snprintf(name, sizeof name, "Block%dx%d_%02d.ms3d", size, size, n);
+    }
+    return name;
+}
+
 std::vector<std::string> modelNames() {
     std::vector<std::string> names = {"Tray.ms3d", "YourDone.ms3d"};
-    for (int n = 0; n < 16; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Block%02d.ms3d", n);
-        names.push_back(name);
+    for (int size : kBoardSizes) {
+        for (int n = 0; n < size * size; ++n) names.push_back(tileName(size, n));
     }
     return names;
 }
@@ -105,58 +117,63 @@ TEST(GeneratedModels, EveryModelLoadsThroughTheReaderAndModelInfo) {
     }
 }
 
-// As model-info draws them: the front of tile n carries "game01.bmp", its
-// corners lie in the sixteenth of column n mod 4, row n div 4 (row 0 at the
-// picture's top, which is t = 1 as drawn), the front's outer edge meets the
-// sixteenth's border, and each point shows the part of the picture straight
-// in front of it.
-TEST(GeneratedModels, EachTileFrontCoversExactlyItsOwnSixteenth) {
-    for (int n = 0; n < 16; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Block%02d.ms3d", n);
-        SCOPED_TRACE(name);
-        MS3DModel model;
-        ASSERT_TRUE(model.load(dataPath(name).c_str()));
-        const testing_files::CommandRun info =
-            testing_files::runCommand(std::string(MODEL_INFO) + " --corners " + dataPath(name));
-        ASSERT_EQ(info.exitCode, 0);
-        const auto groups = parseCorners(info.out);
-        ASSERT_EQ(static_cast<int>(groups.size()), model.groupCount);
+// As model-info draws them: the front of tile n of a board `size` cells a
+// side carries "game01.bmp", its corners lie in the part of column n mod
+// size, row n div size (row 0 at the picture's top, which is t = 1 as drawn),
+// the front's outer edge meets the part's border, and each point shows the
+// part of the picture straight in front of it. On the 4 x 4 board the tile
+// spans 3.8 of its cell's 4 units; on the others, its cell less the same gap.
+TEST(GeneratedModels, EachTileFrontCoversExactlyItsOwnPartAtEverySize) {
+    for (int size : kBoardSizes) {
+        const double half = 8.0 / size - 0.1;
+        const double part = 1.0 / size;
+        for (int n = 0; n < size * size; ++n) {
+            const std::string name = tileName(size, n);
+            SCOPED_TRACE(name);
+            MS3DModel model;
+            ASSERT_TRUE(model.load(dataPath(name).c_str()));
+            const testing_files::CommandRun info =
+                testing_files::runCommand(std::string(MODEL_INFO) + " --corners " + dataPath(name));
+            ASSERT_EQ(info.exitCode, 0);
+            const auto groups = parseCorners(info.out);
+            ASSERT_EQ(static_cast<int>(groups.size()), model.groupCount);
 
-        const double left = (n % 4) / 4.0, top = 1 - (n / 4) / 4.0;
-        double minS = 2, maxS = -1, minT = 2, maxT = -1, minX = 9, maxX = -9, minY = 9, maxY = -9;
-        int pictureCorners = 0;
-        for (int g = 0; g < model.groupCount; ++g) {
-            const int material = model.groups[g].materialIndex;
-            ASSERT_GE(material, 0);
-            const std::string& texture = model.materials[material].textureFileName;
-            if (texture != "game01.bmp") {
-                EXPECT_EQ(texture, "") << "the rest of the tile is plain";
-                continue;
+            const double left = (n % size) * part, top = 1 - (n / size) * part;
+            double minS = 2, maxS = -1, minT = 2, maxT = -1, minX = 9, maxX = -9, minY = 9,
+                   maxY = -9;
+            int pictureCorners = 0;
+            for (int g = 0; g < model.groupCount; ++g) {
+                const int material = model.groups[g].materialIndex;
+                ASSERT_GE(material, 0);
+                const std::string& texture = model.materials[material].textureFileName;
+                if (texture != "game01.bmp") {
+                    EXPECT_EQ(texture, "") << "the rest of the tile is plain";
+                    continue;
+                }
+                for (const std::vector<double>& corner : groups[g]) {
+                    ASSERT_EQ(corner.size(), 8u);
+                    const double x = corner[0], y = corner[1], nz = corner[5], s = corner[6],
+                                 t = corner[7];
+                    ++pictureCorners;
+                    EXPECT_GT(nz, 0.5) << "the picture faces the player";
+                    EXPECT_NEAR(s, left + (x + half) / (2 * half * size), 1e-6);
+                    EXPECT_NEAR(t, top - (half - y) / (2 * half * size), 1e-6);
+                    minS = std::min(minS, s), maxS = std::max(maxS, s);
+                    minT = std::min(minT, t), maxT = std::max(maxT, t);
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
             }
-            for (const std::vector<double>& corner : groups[g]) {
-                ASSERT_EQ(corner.size(), 8u);
-                const double x = corner[0], y = corner[1], nz = corner[5], s = corner[6],
-                             t = corner[7];
-                ++pictureCorners;
-                EXPECT_GT(nz, 0.5) << "the picture faces the player";
-                EXPECT_NEAR(s, left + (x + 1.9) / 15.2, 1e-6);
-                EXPECT_NEAR(t, top - (1.9 - y) / 15.2, 1e-6);
-                minS = std::min(minS, s), maxS = std::max(maxS, s);
-                minT = std::min(minT, t), maxT = std::max(maxT, t);
-                minX = std::min(minX, x), maxX = std::max(maxX, x);
-                minY = std::min(minY, y), maxY = std::max(maxY, y);
-            }
+            ASSERT_GT(pictureCorners, 0);
+            EXPECT_NEAR(minS, left, 1e-6);
+            EXPECT_NEAR(maxS, left + part, 1e-6);
+            EXPECT_NEAR(minT, top - part, 1e-6);
+            EXPECT_NEAR(maxT, top, 1e-6);
+            EXPECT_NEAR(minX, -half, 1e-5);
+            EXPECT_NEAR(maxX, half, 1e-5);
+            EXPECT_NEAR(minY, -half, 1e-5);
+            EXPECT_NEAR(maxY, half, 1e-5);
         }
-        ASSERT_GT(pictureCorners, 0);
-        EXPECT_EQ(minS, left);
-        EXPECT_EQ(maxS, left + 0.25);
-        EXPECT_EQ(minT, top - 0.25);
-        EXPECT_EQ(maxT, top);
-        EXPECT_NEAR(minX, -1.9, 1e-6);
-        EXPECT_NEAR(maxX, 1.9, 1e-6);
-        EXPECT_NEAR(minY, -1.9, 1e-6);
-        EXPECT_NEAR(maxY, 1.9, 1e-6);
     }
 }
 

@@ -1,8 +1,9 @@
 // The board's models: the tiles and the tray that frames them.
 //
-// A tile is a block 3.8 units square and 1 deep with a bevel round its front.
-// The front and the bevel carry the picture, mapped straight on, so that the
-// tile's outer edge meets the border of its sixteenth; sides and back are ivory.
+// A tile is a block 3.8 units square and 1 deep with a bevel round its front
+// (on the other boards, its cell's width less the same gap). The front and
+// the bevel carry the picture, mapped straight on, so that the tile's outer
+// edge meets the border of its part; sides and back are ivory.
 //
 // The tray is a wooden frame round the 4 x 4 board, a dark felt floor behind
 // the tiles (the gap shows it), and on its back, which the turn between
@@ -19,6 +20,7 @@ constexpr double kBevelDepth = 0.2;
 constexpr double kTileBackZ = -0.5;
 
 constexpr double kBoardHalf = 8.0;  // cells 4 units apart, centred at -6, -2, 2, 6
+constexpr double kCellSize = 4.0;   // on the 4 x 4 board
 constexpr double kRimOuterHalf = 9.2;
 constexpr double kFloorZ = -0.6;
 constexpr double kRimFrontZ = 0.6;
@@ -33,21 +35,25 @@ ms3d_writer::Material pictureMaterial() {
 
 }  // namespace
 
-ms3d_writer::File makeTile(int number) {
-    const int column = number % 4, row = number / 4;
+ms3d_writer::File makeTile(int number, int boardSize) {
+    const int column = number % boardSize, row = number / boardSize;
+    // The board spans 16 units at every size; a tile leaves the same small
+    // gap to its neighbours as on the 4 x 4 board.
+    const double cell = 2 * kBoardHalf / boardSize;
+    const double half = cell / 2 - (kCellSize / 2 - kTileHalfSize);
     MeshBuilder mesh;
     const int picture = mesh.addMaterial(pictureMaterial());
     const int ivory = mesh.addMaterial(material("ivory", {0.86, 0.80, 0.66}, 0.5, 0.55, 0.1, 24));
 
-    const TextureMapping sixteenth = [column, row](Vec3 p) {
-        const double across = (p.x + kTileHalfSize) / (2 * kTileHalfSize);
-        const double down = (kTileHalfSize - p.y) / (2 * kTileHalfSize);
-        return TexturePoint{(column + across) / 4, (row + down) / 4};
+    const TextureMapping sixteenth = [column, row, half, boardSize](Vec3 p) {
+        const double across = (p.x + half) / (2 * half);
+        const double down = (half - p.y) / (2 * half);
+        return TexturePoint{(column + across) / boardSize, (row + down) / boardSize};
     };
-    const double flatHalf = kTileHalfSize - kBevelWidth;
+    const double flatHalf = half - kBevelWidth;
     const Outline front = square(flatHalf, kTileFrontZ);
-    const Outline bevelFoot = square(kTileHalfSize, kTileFrontZ - kBevelDepth);
-    const Outline back = square(kTileHalfSize, kTileBackZ);
+    const Outline bevelFoot = square(half, kTileFrontZ - kBevelDepth);
+    const Outline back = square(half, kTileBackZ);
 
     mesh.startGroup("front", picture);
     addCap(mesh, front, 1, sixteenth);

@@ -1,6 +1,7 @@
 // Writes the game's models and the sign's textures into the folder given:
-// Tray.ms3d, Block00.ms3d to Block15.ms3d, YourDone.ms3d and the sign_*.bmp
-// files. The same bytes on every run: nothing depends on time or chance.
+// Tray.ms3d, Block00.ms3d to Block15.ms3d, the tiles of the other board
+// sizes (Block3x3_00.ms3d to Block6x6_35.ms3d), YourDone.ms3d and the
+// sign_*.bmp files. The same bytes on every run: nothing depends on time or chance.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -21,7 +22,8 @@ bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr,
-                     "usage: %s FOLDER\nWrites Tray.ms3d, Block00.ms3d .. Block15.ms3d, "
+                     "usage: %s FOLDER\nWrites Tray.ms3d, Block00.ms3d .. Block15.ms3d, the "
+                     "other board sizes' tiles (Block3x3_00.ms3d .. Block6x6_35.ms3d), "
                      "YourDone.ms3d and the sign's textures into FOLDER.\n",
                      argv[0]);
         return 2;
@@ -34,6 +36,13 @@ int main(int argc, char** argv) {
             char name[32];
             std::snprintf(name, sizeof name, "Block%02d.ms3d", n);
             files.emplace_back(name, models::makeTile(n).bytes());
+        }
+        for (int size : models::kOtherBoardSizes) {
+            for (int n = 0; n < size * size; ++n) {
+                char name[32];
+                std::snprintf(name, sizeof name, "Block%dx%d_%02d.ms3d", size, size, n);
+                files.emplace_back(name, models::makeTile(n, size).bytes());
+            }
         }
         files.emplace_back("YourDone.ms3d", models::makeSign().bytes());
         for (const models::Texture& texture : models::makeSignTextures()) {

@@ -21,8 +21,14 @@ constexpr const char* kPictureTexture = "game01.bmp";
 constexpr double kTileHalfSize = 1.9;
 constexpr double kTileFrontZ = 0.5;
 
-// Tile `number` (0 to 15), centred on its origin.
-ms3d_writer::File makeTile(int number);
+// Tile `number` (0 to 15) of the 4 x 4 board, centred on its origin; or of a
+// board `boardSize` cells a side (3 to 6), in a cell 16 / boardSize units
+// wide, showing the picture's part in column number mod boardSize, row
+// number div boardSize.
+ms3d_writer::File makeTile(int number, int boardSize = 4);
+// The sizes the player may choose besides 4 x 4, whose tiles are written as
+// Block<size>x<size>_NN.ms3d.
+constexpr int kOtherBoardSizes[] = {3, 5, 6};
 // The tray, its board spanning -8 to 8 in x and y around its origin.
 ms3d_writer::File makeTray();
 // The completion sign, "WELL DONE" in solid letters before the board.
