@@ -9,7 +9,6 @@
 // texture upload in a frame whose text did not change.
 #include <GL/gl.h>
 #include <SDL.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,15 +26,15 @@
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "platform/platform.h"
-#include "puzzle/assets.h"
-#include "puzzle/game_state.h"
-#include "puzzle/scene.h"
 #include "play/extras.h"
 #include "play/play_state.h"
 #include "play/screen_overlay.h"
 #include "play/screen_tick.h"
-#include "puzzle/shared_state.h"
 #include "play/text_pass.h"
+#include "puzzle/assets.h"
+#include "puzzle/game_state.h"
+#include "puzzle/scene.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
 namespace {
@@ -158,13 +157,6 @@ void ticksThroughPuzzleChanges(int& counted, int& expected) {
     timer.stop();
     counted = ticks;
     expected = static_cast<int>(secondsSince(start) * 1000.0 / kTickMs);
-}
-
-bool pinToOneCore() {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    return sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
 }  // namespace
