@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/repetitions.h"
+#include "bench/scene/bench_scene.h"
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "play/extras.h"
@@ -95,22 +96,8 @@ int main(int argc, char** argv) {
     // llvmpipe draws on as many threads as it finds cores: one, before the context exists.
     setenv("LP_NUM_THREADS", "1", 1);
     const bool pinned = pinToOneCore();
-    const fs::path runData = QUILLMERE_RUN_DATA;
     const fs::path folder = offscreenBenchFolder("sizes-bench");
-    if (folder.empty()) return 1;
-    fs::create_directory_symlink(runData, folder / "data");
-    fs::current_path(folder);
-
-    seedRandom(1);
-    installPlayExtras();
-    scanPictures();
-    initTickState();
-    createGameModels();
-    startNewPuzzle();
-    if (!createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 60})) {
-        std::fprintf(stderr, "no GL context\n");
-        return 1;
-    }
+    if (folder.empty() || !openBenchScene(folder)) return 1;
     loadGameTextures();
     setScreenOverlayShown(false);
 
