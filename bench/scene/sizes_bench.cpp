@@ -5,10 +5,13 @@
 // as the player sees it most of the time. The sizes take turns: each round
 // draws every size for a stretch, in a shuffled order, so that a busy moment
 // of the machine weighs on all of them alike; --repetitions=N rounds (15
-// unless given). The goal: 6 x 6 within 5 % of 4 x 4, judged on the medians
-// of the rounds; exits 1 when it is missed. --short makes a few brief rounds
-// and judges nothing (a quick check that the benchmark works).
+// unless given). Each size's frames per second, and the processor time of
+// a frame, are the median of the rounds, with the least and most. The goal:
+// 6 x 6 within 5 % of 4 x 4, judged on the medians of the frames per second;
+// exits 1 when it is missed. --short makes a few brief rounds and judges
+// nothing (a quick check that the benchmark works).
 #include <GL/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -66,10 +69,23 @@ void useBoard(const SizedBoard& kept) {
     gameState.blankY = kept.blankY;
 }
 
-// Frames drawn and finished (not presented: presenting waits for the refresh
-// rate) per second over `seconds`, the tray swaying on from `frame`.
-double framesPerSecond(double seconds, long& frame) {
+double processorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// One size's turn: frames drawn and finished (not presented: presenting
+// waits for the refresh rate) per second over `seconds`, the tray swaying on
+// from `frame`; and the processor time of the whole process per frame
+// (llvmpipe's thread included), which other programs on the machine disturb less.
+struct Turn {
+    double framesPerSecond = 0, processorMsPerFrame = 0;
+};
+
+Turn drawFor(double seconds, long& frame) {
     int frames = 0;
+    const double processorStart = processorSeconds();
     const auto start = Clock::now();
     while (secondsSince(start) < seconds) {
         {
@@ -82,7 +98,7 @@ double framesPerSecond(double seconds, long& frame) {
         ++frames;
         ++frame;
     }
-    return frames / secondsSince(start);
+    return {frames / secondsSince(start), (processorSeconds() - processorStart) * 1000.0 / frames};
 }
 
 }  // namespace
@@ -129,7 +145,7 @@ int main(int argc, char** argv) {
     }
 
     // Every round: each size in a shuffled order, after one untimed frame.
-    std::array<std::vector<double>, kSizes.size()> rates;
+    std::array<std::vector<double>, kSizes.size()> rates, processorMs;
     std::vector<double> sixAgainstFour;
     std::mt19937 shuffle(2026);
     std::array<std::size_t, kSizes.size()> order = {0, 1, 2, 3};
@@ -141,8 +157,10 @@ int main(int argc, char** argv) {
             useBoard(boards[which]);
             renderScene();
             glFinish();
-            thisRound[which] = framesPerSecond(turnSeconds, frame);
-            rates[which].push_back(thisRound[which]);
+            const Turn turn = drawFor(turnSeconds, frame);
+            thisRound[which] = turn.framesPerSecond;
+            rates[which].push_back(turn.framesPerSecond);
+            processorMs[which].push_back(turn.processorMsPerFrame);
         }
         sixAgainstFour.push_back(thisRound[3] / thisRound[1]);
     }
@@ -154,13 +172,17 @@ int main(int argc, char** argv) {
         "board sizes at 1024x768, llvmpipe on 1 thread%s, in play (no sign, no text), "
         "%d rounds of %.2f s a size, sizes interleaved\n",
         pinned ? ", held to one core" : "", rounds, turnSeconds);
-    std::printf("  %-7s %-30s %s\n", "board", "frames per second, median", "(least to most)");
+    std::printf("  %-7s %-34s %s\n", "board", "frames per second (least to most)",
+                "processor ms a frame (least to most)");
     std::array<Spread, kSizes.size()> spreads;
     for (std::size_t which = 0; which < kSizes.size(); ++which) {
         spreads[which] = spreadOf(rates[which]);
-        std::printf("  %d x %d   %7.0f                        (%.0f to %.0f)\n", kSizes[which],
-                    kSizes[which], spreads[which].median, spreads[which].least,
-                    spreads[which].most);
+        const Spread processor = spreadOf(processorMs[which]);
+        char rate[40];
+        std::snprintf(rate, sizeof rate, "%.0f (%.0f to %.0f)", spreads[which].median,
+                      spreads[which].least, spreads[which].most);
+        std::printf("  %d x %d   %-34s %.2f (%.2f to %.2f)\n", kSizes[which], kSizes[which], rate,
+                    processor.median, processor.least, processor.most);
     }
     const double medianCost = (1.0 - spreads[3].median / spreads[1].median) * 100.0;
     const Spread roundRatios = spreadOf(sixAgainstFour);
