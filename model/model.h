@@ -81,6 +81,14 @@ public:
     void draw();
     /// Emits the triangles of one group between glBegin and glEnd.
     void drawGroup(int groupIndex);
+    /// Sets the material and texture state draw() gives a group before its
+    /// triangles. False for a material with an alpha map, which takes two
+    /// passes that only draw() makes: its colours are set, its textures not.
+    bool setGroupMaterial(int groupIndex);
+    /// True when `other` has as many groups and each draws with the same
+    /// colours, shininess and GL textures as this model's: models drawn group
+    /// by group may then share one setGroupMaterial per group.
+    bool sameGroupMaterials(const Model& other) const;
 
     // Textures (texture.cpp).
     /// Every material whose non-empty texture name equals oldName, ignoring

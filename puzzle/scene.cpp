@@ -20,13 +20,20 @@ namespace {
 // The fade's quad lies in the plane z = 0 and covers the whole view.
 constexpr float kFadeQuadHalfSize = 100.0f;
 
-void drawBoard(const FrameSnapshot& frame, GameModels& models) {
+// Every tile in its cell, row by row from the top: the whole model, or only
+// group `group` of each.
+void drawTilesInCells(const FrameSnapshot& frame, MS3DModel* tiles, int group) {
     const ExtrasHook& extras = installedExtras();
     const int size = frame.boardSize;
-    MS3DModel* tiles = tileModelsOf(models, size);
-    if (!tiles) return;
     const float cell = cellSizeOf(size);
     const int tileCount = size * size;
+    const auto drawTile = [&](MS3DModel& tile) {
+        if (group < 0) {
+            tile.draw();
+        } else {
+            tile.drawGroup(group);
+        }
+    };
     glPushMatrix();
     for (int y = 0; y < size; ++y) {
         glPushMatrix();
@@ -37,10 +44,10 @@ void drawBoard(const FrameSnapshot& frame, GameModels& models) {
             if (tile >= 0 && offset != 0.0f) {
                 glPushMatrix();
                 glTranslatef(offset, 0.0f, 0.0f);
-                tiles[tile].draw();
+                drawTile(tiles[tile]);
                 glPopMatrix();
             } else if (tile >= 0) {
-                tiles[tile].draw();
+                drawTile(tiles[tile]);
             }
             glTranslatef(cell, 0.0f, 0.0f);
         }
@@ -48,6 +55,47 @@ void drawBoard(const FrameSnapshot& frame, GameModels& models) {
         glTranslatef(0.0f, -cell, 0.0f);
     }
     glPopMatrix();
+}
+
+// True when every tile of the board draws each group with the first tile's
+// material and textures, none of them in two passes.
+bool tilesShareMaterials(const FrameSnapshot& frame, MS3DModel* tiles) {
+    const int tileCount = frame.boardSize * frame.boardSize;
+    for (int n = 1; n < tileCount; ++n) {
+        if (!tiles[n].sameGroupMaterials(tiles[0])) return false;
+    }
+    for (int group = 0; group < tiles[0].groupCount; ++group) {
+        const int material = tiles[0].groups[group].materialIndex;
+        if (material >= 0 && tiles[0].materials[material].alphaTexture != 0) return false;
+    }
+    return true;
+}
+
+void drawBoard(const FrameSnapshot& frame, GameModels& models) {
+    const ExtrasHook& extras = installedExtras();
+    const int size = frame.boardSize;
+    MS3DModel* tiles = tileModelsOf(models, size);
+    if (!tiles) return;
+    const int tileCount = size * size;
+    if (tilesShareMaterials(frame, tiles)) {
+        // Group by group: the picture faces of all the tiles with one material
+        // and texture set, then their bodies. A state change costs a software
+        // renderer more than the few triangles of a tile, and a 6 x 6 board
+        // would otherwise make two of them per tile. The depth test leaves the
+        // frame as tile by tile would.
+        const bool texturing = glIsEnabled(GL_TEXTURE_2D);
+        for (int group = 0; group < tiles[0].groupCount; ++group) {
+            tiles[0].setGroupMaterial(group);
+            drawTilesInCells(frame, tiles, group);
+        }
+        if (texturing) {
+            glEnable(GL_TEXTURE_2D);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+    } else {
+        drawTilesInCells(frame, tiles, -1);
+    }
     if (frame.sliding == 1 && frame.slidingTile >= 0 && frame.slidingTile < tileCount) {
         glPushMatrix();
         glTranslatef(frame.slidePosX, frame.slidePosY, 0.0f);

@@ -1,7 +1,9 @@
 // What the offscreen scene benchmarks share: SDL's offscreen driver with
-// messages on standard error only, the build's models, and a scratch folder.
+// messages on standard error only, the build's models, a scratch folder, and
+// the process held to one core.
 #pragma once
 
+#include <sched.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -27,4 +29,12 @@ inline std::filesystem::path offscreenBenchFolder(const char* name) {
         return {};
     }
     return pattern;
+}
+
+// Holds the process to the core it runs on now; false when the system refuses.
+inline bool pinToOneCore() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
 }

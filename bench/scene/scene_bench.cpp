@@ -9,7 +9,6 @@
 // texture upload in a frame whose text did not change.
 #include <GL/gl.h>
 #include <SDL.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,18 +23,19 @@
 #include <vector>
 
 #include "bench/repetitions.h"
+#include "bench/scene/bench_scene.h"
 #include "bench/scene/offscreen_bench.h"
 #include "game/display.h"
 #include "platform/platform.h"
-#include "puzzle/assets.h"
-#include "puzzle/game_state.h"
-#include "puzzle/scene.h"
 #include "play/extras.h"
 #include "play/play_state.h"
 #include "play/screen_overlay.h"
 #include "play/screen_tick.h"
-#include "puzzle/shared_state.h"
 #include "play/text_pass.h"
+#include "puzzle/assets.h"
+#include "puzzle/game_state.h"
+#include "puzzle/scene.h"
+#include "puzzle/shared_state.h"
 #include "puzzle/tick.h"
 
 namespace {
@@ -160,13 +160,6 @@ void ticksThroughPuzzleChanges(int& counted, int& expected) {
     expected = static_cast<int>(secondsSince(start) * 1000.0 / kTickMs);
 }
 
-bool pinToOneCore() {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    return sched_setaffinity(0, sizeof one, &one) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,22 +172,8 @@ int main(int argc, char** argv) {
         setenv("LP_NUM_THREADS", "1", 1);
         pinToOneCore();
     }
-    const fs::path runData = QUILLMERE_RUN_DATA;
     const fs::path folder = offscreenBenchFolder("scene-bench");
-    if (folder.empty()) return 1;
-    fs::create_directory_symlink(runData, folder / "data");
-    fs::current_path(folder);
-
-    seedRandom(1);
-    installPlayExtras();
-    scanPictures();
-    initTickState();
-    createGameModels();
-    startNewPuzzle();
-    if (!createRenderWindow("Quillmere", DisplayMode{1024, 768, 32, 60})) {
-        std::fprintf(stderr, "no GL context\n");
-        return 1;
-    }
+    if (folder.empty() || !openBenchScene(folder)) return 1;
     const auto texturesStart = Clock::now();
     loadGameTextures();
     const double texturesMs = secondsSince(texturesStart) * 1000.0;

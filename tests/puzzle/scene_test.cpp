@@ -1,17 +1,22 @@
 // The scene drawn in a real GL context (Mesa, through SDL's offscreen video
 // driver) with the game's own models and fixed rendering state, and read back:
-// which tile shows in which cell, the gliding tile, the sign, the fades and
-// the puzzle change. The pictures are coded (game_folder.h), so a few pixels
+// which tile shows in which cell, the gliding tile, the sign, the fades, the
+// puzzle change, and the tiles drawn group by group against tile by tile at
+// every board size. The pictures are coded (game_folder.h), so a few pixels
 // tell which picture and which sixteenth a tile shows.
 #include "puzzle/scene.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <mutex>
 #include <optional>
 
 #include "game/display.h"
 #include "puzzle/assets.h"
+#include "puzzle/extras_hook.h"
+#include "puzzle/shared_state.h"
+#include "puzzle/tray_view.h"
 #include "play/screen_overlay.h"
 #include "play/tile_picking.h"
 #include "tests/play/play_fixture.h"
@@ -49,6 +54,11 @@ protected:
 
     static Frame draw() {
         renderScene();
+        return readBack();
+    }
+
+    // The frame drawn so far.
+    static Frame readBack() {
         GLint depth = 0;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
         EXPECT_EQ(depth, 1) << "a push without its pop";
@@ -274,6 +284,115 @@ TEST_F(SceneTest, PickingNamesTheTileThatTheFrameShowsUnderThePointer) {
     EXPECT_GT(checked, 1000);
     EXPECT_GT(offTheBoard, 1000) << "the rim and the black around the tray";
     EXPECT_LE(wrong, checked / 200) << wrong << " of " << checked << " pixels show another tile";
+}
+
+// The frame drawn the plain way, which the scene's grouped drawing of the
+// tiles must match: the tray, then each tile whole in its cell, row by row,
+// then the gliding tile.
+void drawTileByTile() {
+    const FrameSnapshot frame = takeFrameSnapshot();
+    GameModels& models = gameModels();
+    const ExtrasHook& extras = installedExtras();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, kEyeDistance, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    glPushMatrix();
+    glTranslatef(frame.trayOffsetX, frame.trayOffsetY, 0.0f);
+    if (frame.solved == 1) models.signModel.draw();
+    TrayPose pose;
+    pose.spinAngle = frame.spinAngle;
+    pose.swayAngleX = frame.swayAngleX;
+    pose.swayAngleY = frame.swayAngleY;
+    glMultMatrixf(trayTurnMatrix(pose).m);
+    models.trayModel.draw();
+    const int size = frame.boardSize;
+    const float shift = boardFrameShift(size);
+    glTranslatef(kBoardFrameX + shift, kBoardFrameY - shift, 0.0f);
+    MS3DModel* tiles = tileModelsOf(models, size);
+    const float cell = cellSizeOf(size);
+    const int tileCount = size * size;
+    glPushMatrix();
+    for (int y = 0; y < size; ++y) {
+        glPushMatrix();
+        for (int x = 0; x < size; ++x) {
+            const int tile = frame.board[x][y] < tileCount ? frame.board[x][y] : -1;
+            const float offset = extras.tileOffset ? extras.tileOffset(x, y) : 0.0f;
+            if (tile >= 0 && offset != 0.0f) {
+                glPushMatrix();
+                glTranslatef(offset, 0.0f, 0.0f);
+                tiles[tile].draw();
+                glPopMatrix();
+            } else if (tile >= 0) {
+                tiles[tile].draw();
+            }
+            glTranslatef(cell, 0.0f, 0.0f);
+        }
+        glPopMatrix();
+        glTranslatef(0.0f, -cell, 0.0f);
+    }
+    glPopMatrix();
+    if (frame.sliding == 1 && frame.slidingTile >= 0 && frame.slidingTile < tileCount) {
+        glPushMatrix();
+        glTranslatef(frame.slidePosX, frame.slidePosY, 0.0f);
+        tiles[frame.slidingTile].draw();
+        glPopMatrix();
+    }
+    if (extras.drawInBoardFrame) extras.drawInBoardFrame();
+    glPopMatrix();
+    if (extras.drawOverScene) extras.drawOverScene();
+}
+
+// The scene draws a board's tiles group by group (every picture face, then
+// every body) when they share their materials, for speed. Its frame is the
+// plain one, pixel for pixel, at every size: still, swaying with a tile
+// gliding, and with one tile's material its own (drawn tile by tile then).
+TEST_F(SceneTest, TilesDrawnGroupByGroupLeaveTheFrameAsTileByTileAtEverySize) {
+    enum class Pose { Still, SwayingWithAGlide, OneTileOfItsOwn };
+    for (const int size : {3, 4, 5, 6}) {
+        for (const Pose pose : {Pose::Still, Pose::SwayingWithAGlide, Pose::OneTileOfItsOwn}) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " x " << size << ", pose " << static_cast<int>(pose));
+            {
+                std::lock_guard lock(gameMutex);
+                setBoardSize(gameState, size);
+            }
+            startNewPuzzle();
+            MS3DModel* tiles = tileModelsOf(gameModels(), size);
+            ASSERT_NE(tiles, nullptr);
+            {
+                std::lock_guard lock(gameMutex);
+                GameState& s = gameState;
+                s.fadeAlpha = 0.0f;
+                s.swayAngleX = s.swayAngleY = 0.0f;
+                if (pose == Pose::SwayingWithAGlide) {
+                    s.swayAngleX = 4.0f;
+                    s.swayAngleY = -3.0f;
+                    // The tile of a top-left cell halfway to the right.
+                    const int x = s.board[0][0] >= 0 ? 0 : 1;
+                    s.sliding = 1;
+                    s.slidingTile = s.board[x][0];
+                    s.board[x][0] = -1;
+                    s.slidePosX = cellSizeOf(size) * (static_cast<float>(x) + 0.5f);
+                    s.slidePosY = 0.0f;
+                }
+            }
+            float& diffuse = tiles[size].materials[0].diffuse[0];
+            const float keptDiffuse = diffuse;
+            if (pose == Pose::OneTileOfItsOwn) diffuse = 0.5f;
+
+            drawTileByTile();
+            const Frame plain = readBack();
+            const Frame drawn = draw();
+            diffuse = keptDiffuse;
+            gameState.sliding = 0;
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i)
+                differing += drawn[i] != plain[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << "pixels that differ from the frame drawn tile by tile";
+            EXPECT_GT(litPixels(plain), kWidth * kHeight / 4)
+                << "the tray fills the frame's middle";
+        }
+    }
 }
 
 }  // namespace
