@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/file_contents.h"
 #include "tests/model/bmp_writer.h"
 #include "tests/puzzle/coded_picture.h"
 
@@ -28,6 +29,7 @@ namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
+using test_files::contentsOf;
 using namespace std::chrono_literals;
 using saved_bytes::Grid;
 
@@ -147,13 +149,6 @@ Agreement agreement(const Screenshot& shot, int size, const Cells& cells) {
     return result;
 }
 
-std::string bytesOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 int linesNaming(const std::string& said, const std::string& part) {
     std::istringstream lines(said);
     int count = 0;
@@ -238,7 +233,7 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
         {"size", 3},  {"board", oneMoveAway}, {"picture", "Game01.bmp"},
         {"moves", 5}, {"time", 12.0},         {"first", oneMoveAway},
         {"undo", ""}, {"helped", 0}}.dump();
-    const std::string savedBefore = bytesOf(file("Quillmere.sav"));
+    const std::string savedBefore = contentsOf(file("Quillmere.sav"));
     ASSERT_EQ(savedBefore.size(), 76u);
     ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn());
     EXPECT_TRUE(waitForFourByFour(fourByFour, kSlid)) << "the saved 4 x 4 board does not show";
@@ -248,7 +243,7 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     Screenshot shot;
     EXPECT_TRUE(waitForBoard(3, oneMoveAway, kTurned, 0, &shot)) << "no 3 x 3 board";
     shot.save(kScreenshots, "sizes-3x3-chosen");
-    EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore) << "leaving 4 x 4 changed its bytes";
+    EXPECT_EQ(contentsOf(file("Quillmere.sav")), savedBefore) << "leaving 4 x 4 changed its bytes";
 
     press("Left", 80ms);
     // The sign stands in front of the middle row; the bottom row is whole,
@@ -267,13 +262,13 @@ TEST_F(BoardSizesOnXvfb, AThreeByThreeGameSolvedBesideTheFourByFourOneThatStaysA
     EXPECT_EQ(records["Game01.bmp"].value("3x3", nlohmann::json()).value("fewestMoves", 0), 6)
         << records;
     EXPECT_FALSE(records["Game01.bmp"].contains("fewestMoves")) << "a 4 x 4 record: " << records;
-    EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore) << "playing 3 x 3 changed its bytes";
+    EXPECT_EQ(contentsOf(file("Quillmere.sav")), savedBefore) << "playing 3 x 3 changed its bytes";
 
     chooseSize("4");
     EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
     EXPECT_TRUE(waitForFourByFour(fourByFour, kTurned)) << "the 4 x 4 board did not come back";
     expectEnd(0, Close::Escape);
-    EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore);
+    EXPECT_EQ(contentsOf(file("Quillmere.sav")), savedBefore);
     const nlohmann::json kept = readJson("Quillmere-3x3.json");
     EXPECT_EQ(kept.value("board", Cells{}), (Cells{0, 3, 6, 1, 4, 7, 2, 5, -1})) << kept;
     EXPECT_EQ(kept.value("moves", 0), 6) << kept;
@@ -291,7 +286,7 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
     writeSavedGame(fourByFourOneMoveAway(), 2, 3, 0);
     const std::string damaged = R"({"size": 5, "board": [1, 2, 3]})";
     std::ofstream(file("Quillmere-5x5.json")) << damaged;
-    const std::string savedBefore = bytesOf(file("Quillmere.sav"));
+    const std::string savedBefore = contentsOf(file("Quillmere.sav"));
     ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn());
 
     chooseSize("KP_5");
@@ -328,7 +323,7 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
         << "no fresh 5 x 5 puzzle";
     ASSERT_EQ(fresh.size(), 25u);
     EXPECT_TRUE(fs::exists(file("Quillmere-5x5.json.bad")));
-    EXPECT_EQ(bytesOf(file("Quillmere-5x5.json.bad")), damaged);
+    EXPECT_EQ(contentsOf(file("Quillmere-5x5.json.bad")), damaged);
 
     // Cell (2, 4), two left of the gap: it and the tile beside it slide right.
     auto at = [](int x, int y) { return static_cast<std::size_t>(x * 5 + y); };
@@ -358,7 +353,7 @@ TEST_F(BoardSizesOnXvfb, ADamagedFiveByFiveFileGivesAFreshPuzzleThatClicksAndUnd
     EXPECT_EQ(kept.value("size", 0), 5) << kept;
     EXPECT_EQ(kept.value("board", Cells{}), undone) << kept;
     EXPECT_EQ(kept.value("moves", -1), 1) << kept;
-    EXPECT_EQ(bytesOf(file("Quillmere.sav")), savedBefore);
+    EXPECT_EQ(contentsOf(file("Quillmere.sav")), savedBefore);
     EXPECT_EQ(readJson("Quillmere.sav.json").value("boardSize", 0), 5);
 }
 
@@ -385,7 +380,7 @@ TEST_F(BoardSizesOnXvfb, SizeChangesReadThePictureNoMoreAndEachSizesTilesOnce) {
     expectEnd(0, Close::Escape, 30s);
 
     std::map<std::string, int> opens;
-    std::istringstream lines(bytesOf(log));
+    std::istringstream lines(contentsOf(log));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("= -1") != std::string::npos) continue;
         for (const char* name : {"Game00.bmp", "Block3x3_00.ms3d", "Block5x5_00.ms3d"})

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/file_contents.h"
 #include "tests/model/bmp_writer.h"
 #include "tests/photo/photo_files.h"
 
@@ -22,11 +23,7 @@ namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::contentsOf;
 
 // A shell script that starts the game its own way.
 fs::path writeStarter(const fs::path& path, const std::string& body) {
@@ -140,9 +137,9 @@ TEST_F(PicturesOnXvfb, APhotoNamedFromAnotherFolderIsCopiedInAndShown) {
     const auto saved = saved_bytes::decode(saved_bytes::readFile(player / "Quillmere.sav"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_NE(saved->board, savedBoard) << "the saved puzzle was resumed";
-    EXPECT_EQ(fileText(player / "pictures" / "photo.png"), fileText(elsewhere / "photo.png"));
+    EXPECT_EQ(contentsOf(player / "pictures" / "photo.png"), contentsOf(elsewhere / "photo.png"));
     const auto kept =
-        nlohmann::json::parse(fileText(player / "Quillmere.sav.json"), nullptr, false);
+        nlohmann::json::parse(contentsOf(player / "Quillmere.sav.json"), nullptr, false);
     EXPECT_EQ(kept.value("picture", ""), "pictures/photo.png") << kept;
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(folder() / "cache" / "quillmere"))
@@ -238,11 +235,11 @@ TEST_F(PicturesOnXvfb, AStartWithAHugePictureReadsItOnceAndKeepsOneCopy) {
                                                              "'");
     EXPECT_EQ(play({.program = traced}, [] {}).exitCode, 0);
     int opens = 0;
-    std::istringstream lines(fileText(log));
+    std::istringstream lines(contentsOf(log));
     for (std::string line; std::getline(lines, line);)
         opens +=
             line.find("Game00.bmp") != std::string::npos && line.find("= -1") == std::string::npos;
-    EXPECT_EQ(opens, 1) << fileText(log).substr(0, 4000);
+    EXPECT_EQ(opens, 1) << contentsOf(log).substr(0, 4000);
 }
 
 }  // namespace

@@ -19,18 +19,15 @@
 #include <thread>
 
 #include "tests/e2e/game_fixture.h"
+#include "tests/file_contents.h"
 #include "tests/model/bmp_writer.h"
 
 namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
+using test_files::contentsOf;
 using Board = std::array<std::array<std::int16_t, 4>, 4>;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -102,12 +99,12 @@ TEST_F(PlayerFilesOnXvfb, APictureWhoseNameIsNotUtf8IsSolvedAndSaved) {
     ASSERT_NO_FATAL_FAILURE(endWithEscape());
 
     const std::string kept("\0pictures/caf%E9.bmp", 20);
-    ASSERT_TRUE(records.is_object()) << fileText(file("records.json"));
+    ASSERT_TRUE(records.is_object()) << contentsOf(file("records.json"));
     EXPECT_EQ(records.value(kept, nlohmann::json()).value("fewestMoves", 0), 1) << records;
     const auto companion = jsonOnceWritten("Quillmere.sav.json");
-    ASSERT_TRUE(companion.is_object()) << fileText(file("Quillmere.sav.json"));
+    ASSERT_TRUE(companion.is_object()) << contentsOf(file("Quillmere.sav.json"));
     EXPECT_EQ(companion.value("picture", ""), kept);
-    EXPECT_EQ(fileText(file("Quillmere.sav")).size(), 76u);
+    EXPECT_EQ(contentsOf(file("Quillmere.sav")).size(), 76u);
 }
 
 // Moves kept beside the saved game at the edge of what an int32 holds are
@@ -129,8 +126,7 @@ TEST_F(PlayerFilesOnXvfb, MovesBesideTheSavedGameAreBoundedAndNeverOverflow) {
         const nlohmann::json records = jsonOnceWritten("records.json");
         ASSERT_NO_FATAL_FAILURE(endWithEscape());
         EXPECT_EQ(records["Game00.bmp"].value("fewestMoves", 0), c.afterOneMove) << records;
-        EXPECT_EQ(jsonOnceWritten("Quillmere.sav.json").value("moves", -1),
-                  c.afterOneMove);
+        EXPECT_EQ(jsonOnceWritten("Quillmere.sav.json").value("moves", -1), c.afterOneMove);
     }
 }
 
@@ -148,7 +144,7 @@ TEST_F(PlayerFilesOnXvfb, ARecordsFileNestedDeepIsKeptAsideAndANewRecordWritten)
 
     ASSERT_TRUE(records.is_object()) << "no new records file";
     EXPECT_EQ(records["Game00.bmp"].value("fewestMoves", 0), 1) << records;
-    EXPECT_EQ(fileText(file("records.json.bad")), deep);
+    EXPECT_EQ(contentsOf(file("records.json.bad")), deep);
     EXPECT_NE(said_.find("records.json is damaged; kept as records.json.bad"), std::string::npos)
         << said_;
 }
@@ -174,7 +170,9 @@ TEST_F(PlayerFilesOnXvfb, ASecondGameInTheSameFolderIsRefusedAndTouchesNothing) 
     };
     const Case cases[] = {
         {"plain", {}, false, "already running in '"},
-        {"with a picture", {(elsewhere.path() / "photo.bmp").string()}, false,
+        {"with a picture",
+         {(elsewhere.path() / "photo.bmp").string()},
+         false,
          "The pictures named were not copied."},
         {"with message boxes", {}, true, "already running in '"},
     };
@@ -232,7 +230,7 @@ TEST_F(PlayerFilesOnXvfb, ALinkPlantedInACacheOthersMayWriteIsLeftUntouched) {
 
     ASSERT_NO_FATAL_FAILURE(start(environment));
     ASSERT_NO_FATAL_FAILURE(endWithEscape());
-    EXPECT_EQ(fileText(file("notes.txt")), "the victim's notes\n");
+    EXPECT_EQ(contentsOf(file("notes.txt")), "the victim's notes\n");
     EXPECT_TRUE(fs::is_symlink(cache / entry));
     EXPECT_EQ(fs::read_symlink(cache / entry), file("notes.txt"));
     EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
@@ -267,7 +265,7 @@ TEST_F(PlayerFilesOnXvfb, ARecordsFileThePlayerCannotReadIsKeptAsItIs) {
 
     EXPECT_EQ(fs::status(file("records.json")).permissions(), fs::perms::none);
     fs::permissions(file("records.json"), fs::perms::owner_read);
-    EXPECT_EQ(fileText(file("records.json")), earlier);
+    EXPECT_EQ(contentsOf(file("records.json")), earlier);
     EXPECT_FALSE(fs::exists(file("records.json.bad")));
     EXPECT_NE(said_.find("records.json: the records of this game are not kept: it cannot be read"),
               std::string::npos)

@@ -19,15 +19,12 @@
 #include "platform/atomic_file.h"
 #include "platform/file_name_text.h"
 #include "platform/regular_file.h"
+#include "tests/file_contents.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_files::contentsOf;
 
 TEST(QuotedName, ReadsPlainlyAndStaysOneLineWhateverTheBytes) {
     struct Case {

@@ -19,20 +19,15 @@
 #include "play/sized_game_file.h"
 #include "puzzle/assets.h"
 #include "puzzle/saved_game.h"
+#include "tests/file_contents.h"
 #include "tests/play/play_fixture.h"
 #include "tests/puzzle/saved_game_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::contentsOf;
 using Bytes = std::vector<unsigned char>;
-
-std::string textOf(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -203,7 +198,7 @@ TEST_F(BoardSizeFiles, ASizeFileComesBackAsItWasWritten) {
     EXPECT_FALSE(sizedGameFrom(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 6));
 
     ASSERT_TRUE(writeSizedGame(game));
-    EXPECT_EQ(textOf(sizedGameFile(5)), text);
+    EXPECT_EQ(contentsOf(sizedGameFile(5)), text);
     EXPECT_TRUE(readSizedGame(5));
 }
 
@@ -233,7 +228,7 @@ TEST_P(DamagedSizeFile, IsKeptAsideWithOneLineAndANewPuzzleOfItsSizeStarts) {
     ASSERT_NO_FATAL_FAILURE(chooseSize(c.size));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(name));
-    EXPECT_EQ(textOf(name + ".bad"), c.text);
+    EXPECT_EQ(contentsOf(name + ".bad"), c.text);
     EXPECT_EQ(countLines(said), 1) << said;
     EXPECT_EQ(linesNaming(said, name + " is damaged; kept as " + name + ".bad"), 1) << said;
     ASSERT_NO_FATAL_FAILURE(expectFreshPuzzle(c.size));

@@ -10,20 +10,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "puzzle/game_state.h"
 #include "play/kept_json.h"
+#include "puzzle/game_state.h"
+#include "tests/file_contents.h"
 #include "tests/puzzle/game_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_files::contentsOf;
 
 class RecordsTest : public testing::Test {
 protected:
