@@ -34,9 +34,10 @@ inline constexpr KeyHelp kKeyTable[] = {
      "Redo: make the slide the last undo took back, again and again; any other\n"
      "slide ends what is left to redo."},
     {"H", "", "LB", "a hint: one slide towards the solution",
-     "Hint: slide one tile along a shortest solution from the board as it stands,\n"
-     "as a move like any other. While the game works it out the screen says it is\n"
-     "thinking. A puzzle finished with a hint sets no record."},
+     "Hint: slide one tile along a shortest solution from the board as it stands\n"
+     "(on 5 x 5 and 6 x 6 along a quick one), as a move like any other. While the\n"
+     "game works it out the screen says it is thinking. A puzzle finished with a\n"
+     "hint sets no record."},
     {"Shift+H", "", "right stick pressed in", "the tray solves itself",
      "Let the tray solve itself from where it stands, one slide after another; any\n"
      "key or click stops it and gives the board back. A puzzle that solved itself\n"
