@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/game_fixture.h"
@@ -369,13 +371,23 @@ TEST_F(BoardSizesOnXvfb, SizeChangesReadThePictureNoMoreAndEachSizesTilesOnce) {
     start.launcher = {"strace", "-f", "-e", "trace=openat", "-o", log.string()};
     ASSERT_NO_FATAL_FAILURE(startAndWaitUntilFadedIn(start));
     // Each change keeps the game left: its file shows the half turn is done.
+    // Under strace the fade-in can look over while the tray still comes
+    // round, and a turning tray asks nothing: the choice is made again until
+    // the file is there (N asks nothing while the tray turns, and the size
+    // on show chosen again only closes the question).
     const std::pair<const char*, const char*> changes[] = {
         {"3", "Quillmere.sav"}, {"5", "Quillmere-3x3.json"}, {"4", "Quillmere-5x5.json"}};
     for (const auto& [key, left] : changes) {
         SCOPED_TRACE(key);
-        chooseSize(key);
-        EXPECT_TRUE(waitForTurn()) << "the tray did not turn";
-        EXPECT_TRUE(fs::exists(file(left))) << left << " was not written";
+        bool kept = false;
+        for (int attempt = 0; attempt < 4 && !kept; ++attempt) {
+            chooseSize(key);
+            const auto giveUp = std::chrono::steady_clock::now() + 10s;
+            while (!(kept = fs::exists(file(left))) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(kept) << left << " was not written";
+        EXPECT_TRUE(waitUntilFadedIn(kTurned)) << "the tray did not come round";
     }
     expectEnd(0, Close::Escape, 30s);
 
