@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "play/screen_overlay.h"
 #include "tests/play/play_fixture.h"
 
@@ -14,6 +16,18 @@ using ScreenTickTest = PlayTest;
 
 void runTicks(int count) {
     for (int n = 0; n < count; ++n) gameTick();
+}
+
+// Tile 14 one cell left of its place, in a window in play: Left finishes the
+// picture with the move after `moves`, `ticks` into the puzzle.
+void oneMoveFromWhole(std::int32_t moves, std::int32_t ticks) {
+    GameState& s = gameState;
+    s.board[3][3] = 14;
+    s.board[2][3] = -1;
+    s.blankX = 2;
+    playState.windowInPlay = 1;
+    playState.moveCount = moves;
+    playState.playTicks = ticks;
 }
 
 TEST_F(ScreenTickTest, TheClockRunsOnlyWhileTheBoardCanBePlayedInAWindowInPlay) {
@@ -75,15 +89,9 @@ TEST_F(ScreenTickTest, TheClockReadsNoTimeUntilTheFirstMoveAndStandsStillForTheH
 }
 
 TEST_F(ScreenTickTest, TheLastMoveStopsTheClockAndNotesThePuzzleOnce) {
-    // Tile 14 one cell left of its place: Left finishes the picture.
     GameState& s = gameState;
     PlayState& p = playState;
-    s.board[3][3] = 14;
-    s.board[2][3] = -1;
-    s.blankX = 2;
-    p.windowInPlay = 1;
-    p.moveCount = 41;
-    p.playTicks = 1000;
+    oneMoveFromWhole(41, 1000);
     inputState.keys[VK_LEFT] = 1;
     runTicks(1);
     inputState.keys[VK_LEFT] = 0;
@@ -108,12 +116,7 @@ TEST_F(ScreenTickTest, TheLastMoveStopsTheClockAndNotesThePuzzleOnce) {
 TEST_F(ScreenTickTest, MovesAndTheClockStopAtTheMostTheyHold) {
     GameState& s = gameState;
     PlayState& p = playState;
-    s.board[3][3] = 14;
-    s.board[2][3] = -1;
-    s.blankX = 2;
-    p.windowInPlay = 1;
-    p.moveCount = kMostMoves;
-    p.playTicks = kMostPlayTicks - 1;
+    oneMoveFromWhole(kMostMoves, kMostPlayTicks - 1);
     inputState.keys[VK_LEFT] = 1;
     runTicks(1);
     inputState.keys[VK_LEFT] = 0;
