@@ -250,11 +250,13 @@ TEST_F(PlayOnXvfb, SolvingShowsTheSignCheersAndTheTurnBringsTheNextPicture) {
     expectEnd(0, Close::Escape);
 
     // What reached the speakers: a click alone, then a click with a voice
-    // that goes on well past it.
+    // that goes on well past it. The click lasts about 0.1 s; the shortest
+    // voice, "Well done!", sounds for about half a second, its last 10 ms
+    // window loud enough or not depending on where the windows fall.
     const auto sounds = soundsIn(recording);
     ASSERT_GE(sounds.size(), 2u) << "expected two moves' sounds";
     EXPECT_LT(sounds[0].lengthMs, 300) << "the first move's click";
-    EXPECT_GT(sounds[1].lengthMs, 500) << "the voice after the second click";
+    EXPECT_GT(sounds[1].lengthMs, 400) << "the voice after the second click";
     EXPECT_GT(sounds[1].startMs, sounds[0].startMs + 300);
 }
 
