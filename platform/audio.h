@@ -1,5 +1,5 @@
 // The audio output the game's sounds go through: open the default device,
-// load whole sound files (WAV, MP3) into samples, play a sample with a pan.
+// load sound files (WAV, MP3) as samples, play a sample with a pan.
 // The real one sits on SDL2_mixer (audio_sdl.cpp); tests may put a recording
 // one in its place. Nothing here includes SDL.
 #pragma once
@@ -22,8 +22,10 @@ public:
     // Opens and starts the default output device at `rate` samples per second.
     // False when there is no device (no sound server); later loads then give 0.
     virtual bool open(int rate) = 0;
-    // Reads and decodes the whole file. Each sample plays at most once at a
-    // time: playing it again restarts it. 0 when the file is missing or unreadable.
+    // Reads the whole file and makes sure it decodes; the output may keep it
+    // decoded or decode it as it plays. Each sample plays at most once at a
+    // time: playing it again restarts it. 0 when the file is missing,
+    // unreadable or no sound.
     // open() and the loads may run on a thread of their own, one after the
     // other, as long as nothing plays meanwhile.
     virtual SampleHandle loadSample(const char* path, std::uint32_t maxPlaybacks,
@@ -40,7 +42,8 @@ public:
     virtual void close() = 0;
 };
 
-// The SDL2_mixer output: one mixer channel per sample.
+// The SDL2_mixer output: a mixer channel for each WAV sample; compressed
+// samples stream, one at a time and at the centre (audio_sdl.cpp).
 std::unique_ptr<AudioOutput> createMixerAudioOutput();
 
 }  // namespace platform

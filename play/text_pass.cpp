@@ -57,19 +57,23 @@ Atlas& atlas() {
 
 int shadowOffset(int pixelHeight) { return pixelHeight / kShadowDivisor + 1; }
 
-// The white text over its own soft black shadow, `width` x `height` texels.
+// The white text over its own soft black shadow, `width` x `height` texels of
+// luminance and alpha: drawn with GL_MODULATE they give what (l, l, l, a)
+// would, in half the memory.
+constexpr int kTexelBytes = 2;
+
 std::vector<std::uint8_t> withShadow(const platform::TextPixels& text, int shadow, int width,
                                      int height) {
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * kTexelBytes, 0);
     const auto texel = [&](int x, int y) {
-        return &image[(static_cast<std::size_t>(y) * width + x) * 4];
+        return &image[(static_cast<std::size_t>(y) * width + x) * kTexelBytes];
     };
     const auto alphaOf = [&](int x, int y) {
         return text.rgba[(static_cast<std::size_t>(y) * text.width + x) * 4 + 3];
     };
     for (int y = 0; y < text.height; ++y) {
         for (int x = 0; x < text.width; ++x) {
-            texel(x + shadow, y + shadow)[3] =
+            texel(x + shadow, y + shadow)[1] =
                 static_cast<std::uint8_t>(alphaOf(x, y) * kShadowOpacity);
         }
     }
@@ -78,11 +82,11 @@ std::vector<std::uint8_t> withShadow(const platform::TextPixels& text, int shado
         for (int x = 0; x < text.width; ++x) {
             std::uint8_t* out = texel(x, y);
             const float front = alphaOf(x, y) / 255.0f;
-            const float back = out[3] / 255.0f;
+            const float back = out[1] / 255.0f;
             const float alpha = front + back * (1.0f - front);
             const float white = alpha > 0.0f ? 255.0f * front / alpha : 0.0f;
-            out[0] = out[1] = out[2] = static_cast<std::uint8_t>(white);
-            out[3] = static_cast<std::uint8_t>(alpha * 255.0f + 0.5f);
+            out[0] = static_cast<std::uint8_t>(white);
+            out[1] = static_cast<std::uint8_t>(alpha * 255.0f + 0.5f);
         }
     }
     return image;
@@ -102,8 +106,8 @@ void allocateAtlas(Atlas& state, int rows) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     }
     glBindTexture(GL_TEXTURE_2D, state.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlasSize, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kAtlasSize, rows, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, nullptr);
     state.rows = rows;
     ++state.uploads;
 }
@@ -179,9 +183,10 @@ const Shelf* shelfHolding(const std::string& slot, const std::string& text, int 
         const std::vector<std::uint8_t> image =
             withShadow(fitted, shadow, cleared, std::max(height, shelf->capacity));
         glBindTexture(GL_TEXTURE_2D, state.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, kTexelBytes);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, shelf->top, cleared, std::max(height, shelf->capacity),
-                        GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+                        GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, image.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // GL's own, which the pictures' uploads expect
         ++state.uploads;
     }
     return shelf;

@@ -167,7 +167,36 @@ TEST_F(MixerTest, PlayingASampleAgainRestartsItInsteadOfLayering) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
     playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
-    EXPECT_EQ(Mix_Playing(-1), 2) << "one click and one voice";
+    playSound(1, 0, -1, -1, 0, kDefaultLoop);
+    // The click on its channel; the voice, decoded as it plays, on the music.
+    EXPECT_EQ(Mix_Playing(-1), 1) << "one click";
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "one voice";
+}
+
+// A voice is kept as its file and decoded while it plays: all of it reaches
+// the speakers, and a click in the middle of it leaves it sounding.
+TEST_F(MixerTest, AVoiceSoundsToItsEndWithAClickInTheMiddle) {
+    const fs::path file = folder_ / "voice.raw";
+    startSoundInto(file);
+    playSound(kFirstVoiceSound, 0, -1, -1, 0, kDefaultLoop);  // "Well done!", 0.7 s
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    resetSound();  // closes the device, so the file is complete
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data());
+    constexpr std::size_t kWindow = 441 * 2;  // 10 ms of both channels
+    int loudWindows = 0;
+    for (std::size_t start = 0; start + kWindow <= bytes.size() / 2; start += kWindow) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + kWindow; ++i)
+            energy += double(samples[i]) * samples[i];
+        loudWindows += std::sqrt(energy / kWindow) > 200.0 ? 1 : 0;
+    }
+    // The click alone is about 0.1 s; the voice sounds for about half a second.
+    EXPECT_GE(loudWindows, 40) << "the voice was cut short";
 }
 
 TEST_F(MixerTest, NoAudioDeviceMeansSilenceWithoutAWord) {
