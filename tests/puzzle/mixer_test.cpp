@@ -181,7 +181,12 @@ TEST_F(MixerTest, AVoiceSoundsToItsEndWithAClickInTheMiddle) {
     playSound(kFirstVoiceSound, 0, -1, -1, 0, kDefaultLoop);  // "Well done!", 0.7 s
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     playSound(kClickSound, 0, -1, -1, 0, kDefaultLoop);
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    // Both are mixed to their ends, however far the driver's thread lags.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((Mix_PlayingMusic() != 0 || Mix_Playing(-1) != 0) &&
+           std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     resetSound();  // closes the device, so the file is complete
 
     std::ifstream in(file, std::ios::binary);
