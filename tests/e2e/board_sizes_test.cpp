@@ -26,6 +26,7 @@
 #include "tests/file_contents.h"
 #include "tests/model/bmp_writer.h"
 #include "tests/puzzle/coded_picture.h"
+#include "tests/said_lines.h"
 
 namespace {
 
@@ -151,13 +152,7 @@ Agreement agreement(const Screenshot& shot, int size, const Cells& cells) {
     return result;
 }
 
-int linesNaming(const std::string& said, const std::string& part) {
-    std::istringstream lines(said);
-    int count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find(part) != std::string::npos;
-    return count;
-}
+using test_text::linesNaming;
 
 // One move from solved on the 4 x 4 board: tile 14 one cell right of the gap.
 Grid fourByFourOneMoveAway() {

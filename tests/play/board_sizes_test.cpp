@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "play/companion.h"
 #include "play/restart.h"
@@ -22,6 +21,7 @@
 #include "tests/file_contents.h"
 #include "tests/play/play_fixture.h"
 #include "tests/puzzle/saved_game_bytes.h"
+#include "tests/said_lines.h"
 
 namespace {
 
@@ -33,14 +33,7 @@ void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// The lines of `said` that name `part`.
-int linesNaming(const std::string& said, const std::string& part) {
-    std::istringstream lines(said);
-    int count = 0;
-    for (std::string line; std::getline(lines, line);)
-        count += line.find(part) != std::string::npos;
-    return count;
-}
+using test_text::linesNaming;
 
 // A board's side and cells, column by column, as the test compares them.
 std::vector<int> cellsOf(const BoardGrid& grid) {

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "tests/photo/photo_files.h"
 #include "tests/play/play_fixture.h"
 #include "tests/puzzle/game_folder.h"
+#include "tests/said_lines.h"
 
 namespace {
 
@@ -141,12 +141,7 @@ TEST_F(OwnPicturesTest, OwnPhotosComeFirstInNameOrder) {
                                         "Game00.bmp", "Game01.bmp", "pictures/a.jpg"}));
 }
 
-int linesNaming(const std::string& text, const std::string& part) {
-    int lines = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines += line.find(part) != std::string::npos;
-    return lines;
-}
+using test_text::linesNaming;
 
 // A photo cut short, a PNG damaged inside and a text file named like a
 // picture (with a line break in its name): one line each on standard error,
