@@ -121,10 +121,9 @@ SettingsOnDisk readSettingsOnDisk() {
 
 // Sets soundEnabled from the settings and opens the window at their mode.
 // Without a file the defaults stand: sound on, 1024 x 768, 32 bits, 75 Hz.
-bool openWindowFor(const char* title, const SettingsOnDisk& onDisk, void (*settingsRead)()) {
+bool openWindowFor(const char* title, const SettingsOnDisk& onDisk, void (*beforeShowing)()) {
     soundEnabled = !onDisk.read || onDisk.settings.useSound == 1;
-    if (settingsRead != nullptr) settingsRead();
-    if (createRenderWindow(title, displayModeFor(onDisk.settings))) return true;
+    if (createRenderWindow(title, displayModeFor(onDisk.settings), beforeShowing)) return true;
     platform::showMessage(kShutdownCaption, kWindowFailure, platform::MessageIcon::Information);
     return false;
 }
@@ -159,7 +158,7 @@ platform::RunResult runSettingsProgramSaying(int* exitCode) {
     return result;
 }
 
-bool openDisplay(const char* title, void (*settingsRead)()) {
+bool openDisplay(const char* title, void (*beforeShowing)()) {
     soundEnabled = true;
     // Without any display there is nothing to choose a mode for: one line says
     // why (no box can show), and the game ends.
@@ -176,7 +175,7 @@ bool openDisplay(const char* title, void (*settingsRead)()) {
         if (!askForSettings()) return false;
         onDisk = readSettingsOnDisk();
     }
-    if (openWindowFor(title, onDisk, settingsRead)) return true;
+    if (openWindowFor(title, onDisk, beforeShowing)) return true;
 
     // The display refused the mode. The player chooses again in the settings
     // program, and the game tries once more with that choice; it never picks
@@ -185,13 +184,13 @@ bool openDisplay(const char* title, void (*settingsRead)()) {
     if (!askForSettings()) return false;
     const SettingsOnDisk chosen = readSettingsOnDisk();
     if (chosen == onDisk) return false;
-    return openWindowFor(title, chosen, settingsRead);
+    return openWindowFor(title, chosen, beforeShowing);
 }
 
-bool createRenderWindow(const char* title, const DisplayMode& mode) {
+bool createRenderWindow(const char* title, const DisplayMode& mode, void (*beforeShowing)()) {
     // The platform switches the mode, hides the pointer and opens the window
     // with its context current; when it fails it has already put everything back.
-    if (!platform::openWindow(title, mode, startInWindowAsked)) return false;
+    if (!platform::openWindow(title, mode, startInWindowAsked, beforeShowing)) return false;
     // The display's closest mode may be larger than the one asked for: the
     // viewport covers the window the display really gave.
     const DisplayMode given = platform::windowMode(mode);

@@ -59,15 +59,17 @@ platform::RunResult runSettingsProgramSaying(int* exitCode = nullptr);
 // refuses is said, then the settings program lets the player choose again
 // and the window is tried once more with that choice. False, after showing
 // why, when there is no window; a quit signal while the settings program
-// runs ends it and gives false without a word. `settingsRead`, when given,
-// runs each time the settings have been read and soundEnabled set, right
-// before the window is opened for them (what may go on meanwhile, such as
-// loading the sounds).
-bool openDisplay(const char* title, void (*settingsRead)() = nullptr);
+// runs ends it and gives false without a word. `beforeShowing`, when given,
+// runs once the settings have been read, soundEnabled set and the window and
+// its context made, right before the window is shown (what may go on
+// meanwhile, such as loading the sounds: see platform::openWindow).
+bool openDisplay(const char* title, void (*beforeShowing)() = nullptr);
 // Switches the display and opens the window and its context (in a window on
-// the desktop when startInWindow asked for it); false, with the desktop's
-// mode as it was, when the display refuses or any step fails.
-bool createRenderWindow(const char* title, const DisplayMode& mode);
+// the desktop when startInWindow asked for it), running `beforeShowing` just
+// before it shows; false, with the desktop's mode as it was, when the display
+// refuses or any step fails.
+bool createRenderWindow(const char* title, const DisplayMode& mode,
+                        void (*beforeShowing)() = nullptr);
 // Whether the window opens as a window on the desktop (--window) rather than full-screen.
 void startInWindow(bool inWindow);
 bool startsInWindow();

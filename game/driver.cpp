@@ -34,9 +34,12 @@ constexpr const char* kWindowTitle = "Quillmere";
 // 250 of them a second would be most of what an unseen game may spend.
 constexpr int kUnseenTickBatch = 25;
 
-// What goes on while the window opens (most of which is loading the GL
-// library), once the settings are read: the sounds load, the font is looked for.
-void beginWhileTheWindowOpens() {
+// What goes on while the window is shown, once the settings are read and the
+// GL library is loaded: the sounds load, the font is looked for. Begun before
+// that loading, they would slow it down (it maps and relocates most of the
+// libraries the game uses, and the window waits for it) instead of filling
+// the wait for the window to show.
+void beginWhileTheWindowShows() {
     beginStartSound();
     platform::lookForFontAhead();
 }
@@ -76,7 +79,7 @@ int runGame() {
     // while the settings program ran is an orderly end, as a close is.
     // The sounds are all in the bank before the tick starts, so the first
     // click sounds as every later one.
-    if (!openDisplay(kWindowTitle, beginWhileTheWindowOpens)) {
+    if (!openDisplay(kWindowTitle, beginWhileTheWindowShows)) {
         finishStartSound();
         return platform::quitSignalWaiting() ? 0 : 1;
     }

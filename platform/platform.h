@@ -44,7 +44,7 @@ constexpr int VK_DOWN = 40;
 constexpr int VK_NUMPAD0 = 96;  // the keypad's digits follow it
 constexpr int VK_F1 = 112;
 constexpr int VK_F11 = 122;
-constexpr int VK_GAMEPAD_REDO = 198;  // a pad's right shoulder button: no key stands for it
+constexpr int VK_GAMEPAD_REDO = 198;   // a pad's right shoulder button: no key stands for it
 constexpr int VK_GAMEPAD_HINT = 199;   // a pad's left shoulder button: H
 constexpr int VK_GAMEPAD_SOLVE = 200;  // a pad's right stick pressed in: Shift+H
 
@@ -86,7 +86,12 @@ bool quitSignalWaiting();
 bool startVideo(std::string* failure);
 // Opens the one window, full-screen at the closest mode (or `inWindow` on the
 // desktop), its GL context current; false, with the desktop as it was.
-bool openWindow(const char* title, const DisplayMode& mode, bool inWindow = false);
+// `beforeShowing`, when given, runs once the window and its context are made,
+// just before the window is shown: showing it waits on the display (up to
+// 0.1 s while SDL gives a window manager time to place a full-screen window),
+// a wait that work begun there on other threads can fill.
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow = false,
+                void (*beforeShowing)() = nullptr);
 // Puts the desktop's mode back, shows the pointer, releases the context and window.
 void closeWindow();
 // F11: full-screen <-> a window on the desktop, keeping the GL context; false: unchanged.

@@ -96,7 +96,8 @@ void postQuit(int exitCode) {
 
 bool startVideo(std::string*) { return true; }
 
-bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow,
+                void (*beforeShowing)()) {
     const std::string size = mode.desktop
                                  ? std::string("desktop")
                                  : std::to_string(mode.width) + "x" + std::to_string(mode.height);
@@ -104,6 +105,7 @@ bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
            "@" + std::to_string(mode.refreshRate) + (inWindow ? " in a window" : ""));
     state().windowOpen = state().opens;
     state().windowed = state().opens && inWindow;
+    if (state().opens && beforeShowing != nullptr) beforeShowing();
     return state().opens;
 }
 

@@ -155,7 +155,8 @@ bool startVideo(std::string* failure) {
 // opens a resizable window on the desktop instead, pointer shown, and keeps
 // the full-screen mode for setWindowed(false). On failure the desktop's mode
 // is as it was.
-bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
+bool openWindow(const char* title, const DisplayMode& mode, bool inWindow,
+                void (*beforeShowing)()) {
     if (windowState.window != nullptr || !videoReady()) return false;
 
     // The full-screen mode: the display's closest to the one asked for, or
@@ -217,6 +218,7 @@ bool openWindow(const char* title, const DisplayMode& mode, bool inWindow) {
         destroyWindow();
         return false;
     }
+    if (beforeShowing != nullptr) beforeShowing();
     // SDL keeps the screen saver and the display's power saving off while
     // its video runs (its default), as the game wants while it has the screen.
     SDL_ShowWindow(windowState.window);

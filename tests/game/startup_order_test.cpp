@@ -18,6 +18,8 @@
 #include "platform/platform_null.h"
 #include "puzzle/game_state.h"
 #include "puzzle/shared_state.h"
+#include "puzzle/sound.h"
+#include "tests/puzzle/puzzle_fixture.h"
 
 namespace {
 
@@ -225,6 +227,9 @@ class RefusedWindow : public StartUpOrder, public testing::WithParamInterface<Re
 
 TEST_P(RefusedWindow, TheSettingsProgramThenOneMoreTry) {
     const RefusalCase& c = GetParam();
+    AudioLog audio;
+    installAudioOutput(std::make_unique<RecordingAudio>(audio));
+    // Sound on for the mode refused; every choice made after it has sound off.
     writeSettings({1, 5, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
     null::setOpenWindowResult(false);
     null::setObserver([&](const std::string& call) {
@@ -245,6 +250,11 @@ TEST_P(RefusedWindow, TheSettingsProgramThenOneMoreTry) {
             call = "runAndWait " + (gameProgram().parent_path() / "config").string();
     }
     EXPECT_EQ(calls, expected);
+    // The sound starts with the settings the window opened with, never with
+    // those of a mode the display refused.
+    EXPECT_TRUE(audio.calls.empty())
+        << audio.calls.size() << " calls, the first " << audio.calls.front().what;
+    resetSound();
     if (c.exitCode != 0) {
         EXPECT_EQ(journal.size(), c.calls.size()) << "nothing after the last message";
         std::lock_guard lock(gameMutex);
