@@ -100,6 +100,9 @@ public:
     /// Gives every material the GL texture of the file it names: read, decoded
     /// and uploaded once for all the models that name that file at a time.
     void reloadTextures();
+    /// Begins reading the files its materials name (readPictureAhead), so that
+    /// a reload that follows need not wait for them.
+    void readTexturesAhead() const;
 
     /// Releases everything the model owns and leaves every count 0.
     void clear();

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <system_error>
 
@@ -81,8 +82,30 @@ std::string pictureKey(const std::string& name) {
     return findTextureFile(name);
 }
 
+// Pictures being read ahead, by what their names stand for. Main thread only.
+std::map<std::string, std::future<std::unique_ptr<RgbImage>>>& picturesAhead() {
+    static std::map<std::string, std::future<std::unique_ptr<RgbImage>>> ahead;
+    return ahead;
+}
+
+// The picture in the file at `path`, or nullptr, without a word: whoever takes
+// it reads a failure again and says why.
+std::unique_ptr<RgbImage> readSilently(const std::string& path) {
+    platform::FileBytes file(path.c_str());
+    if (!file.opened()) return nullptr;
+    std::string ignored;
+    return bmp::decode(file.data(), file.size(), &ignored,
+                       [&](std::size_t offset) { file.release(offset); });
+}
+
 std::unique_ptr<RgbImage> readPicture(const std::string& key) {
     if (fromPictureSource(key)) return pictureSource().reader(key);
+    auto& ahead = picturesAhead();
+    if (const auto found = ahead.find(key); found != ahead.end()) {
+        std::unique_ptr<RgbImage> image = found->second.get();
+        ahead.erase(found);
+        if (image) return image;
+    }
     return loadBmp(key.c_str());
 }
 
@@ -177,6 +200,15 @@ std::uint32_t uploadTexture(const RgbImage& image) {
     return id;
 }
 
+void readPictureAhead(const std::string& name) {
+    if (name.empty() || fromPictureSource(name)) return;
+    const std::string key = findTextureFile(name);
+    if (key.empty() || picturesAhead().count(key) != 0) return;
+    picturesAhead().emplace(key, std::async(std::launch::async, readSilently, key));
+}
+
+void dropPicturesAhead() { picturesAhead().clear(); }
+
 void setPictureSource(std::string prefix, PictureReader reader) {
     pictureSource() = {std::move(prefix), std::move(reader)};
 }
@@ -206,6 +238,13 @@ void Model::releaseTextures() {
         ModelMaterial& material = materials[i];
         if (!material.textureFileName.empty()) letGo(material.textureHold, material.texture);
         if (!material.alphaMapFileName.empty()) letGo(material.alphaHold, material.alphaTexture);
+    }
+}
+
+void Model::readTexturesAhead() const {
+    for (int i = 0; i < materialCount; ++i) {
+        readPictureAhead(materials[i].textureFileName);
+        readPictureAhead(materials[i].alphaMapFileName);
     }
 }
 

@@ -31,6 +31,19 @@ std::unique_ptr<RgbImage> readBmp(const char* path, std::string* failure = nullp
 /// (the reader says why itself, if it must).
 using PictureReader = std::function<std::unique_ptr<RgbImage>(const std::string& name)>;
 
+/// Begins reading and decoding the file under data/ that `name` stands for on
+/// a thread of its own; the next texture made from that file takes the
+/// picture from there instead of reading it (the game reads its first puzzle's
+/// pictures while its window is being shown). Nothing is said from there: a
+/// file that cannot be read ahead is read again, and reported, when its
+/// texture is made. Names of the picture source's pictures are left alone.
+/// Main thread only, as is everything here that reads.
+void readPictureAhead(const std::string& name);
+
+/// Lets go of pictures read ahead that no texture took (waiting for reads
+/// still under way).
+void dropPicturesAhead();
+
 /// Texture names that begin with `prefix` are the game's own pictures, read
 /// by `reader` and never looked for under data/. A model file that names
 /// one gets no more than a picture the game shows anyway: the reader knows

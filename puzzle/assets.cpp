@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "model/texture.h"
 #include "platform/regular_file.h"
 #include "puzzle/board.h"
 #include "puzzle/extras_hook.h"
@@ -171,6 +172,14 @@ void createGameModels() {
     pictures().onModels = firstPicture;
 }
 
+void readGameTexturesAhead() {
+    GameModels& models = gameModels();
+    models.signModel.readTexturesAhead();
+    models.trayModel.readTexturesAhead();
+    // Every tile names the same picture.
+    models.tileModels[0].readTexturesAhead();
+}
+
 void loadGameTextures() {
     const ExtrasHook& extras = installedExtras();
     if (extras.windowReady) extras.windowReady();
@@ -182,6 +191,8 @@ void loadGameTextures() {
         MS3DModel* tiles = size == kBoardSize ? nullptr : models.sizedTileModels[size].get();
         for (int n = 0; tiles && n < size * size; ++n) tiles[n].reloadTextures();
     }
+    // A picture read ahead for a first puzzle that changed meanwhile goes.
+    dropPicturesAhead();
 }
 
 bool nextPuzzlePictureReady() {

@@ -42,6 +42,9 @@ void scanPictures();
 // Loads no texture: there may be no GL context yet. A model that fails to load
 // has been reported and stays as the reader left it.
 void createGameModels();
+// Begins reading the files the models' textures come from (the first
+// puzzle's picture among them), so that loadGameTextures need not wait for them.
+void readGameTexturesAhead();
 // Makes the GL textures of every model, once the window's context exists.
 void loadGameTextures();
 // At a puzzle change, before startNewPuzzle, called until it is true (the

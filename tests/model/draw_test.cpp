@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bmp_writer.h"
@@ -317,6 +320,48 @@ TEST_F(ModelDrawingInContext, APictureThatCannotBeReadIsReportedOncePerChange) {
     change("damaged.bmp", "red.bmp");
     const std::string again = change("red.bmp", "damaged.bmp");
     EXPECT_EQ(countOf(again, "Couldn't read the picture"), 1) << again;
+}
+
+// Pictures read ahead, as the game reads its first puzzle's while its window
+// shows: the texture made next takes the picture read then (here the file is
+// replaced meanwhile), a file that could not be read ahead is read again and
+// reported once when its texture is made, and a picture no texture took is
+// let go.
+TEST_F(ModelDrawingInContext, APictureReadAheadIsTheOneItsTextureShows) {
+    folder_.write("data/damaged.bmp", {'B', 'M', 1, 2, 3});
+    folder_.write("data/green.bmp", plainBmp(4, 4, {0, 255, 0}));
+    MS3DModel red, damaged, blue;
+    makeQuad(red, "red.bmp", "");
+    makeQuad(damaged, "damaged.bmp", "");
+    makeQuad(blue, "blue.bmp", "");
+    OpenCounter redOpens("data/red.bmp"), blueOpens("data/blue.bmp");
+    ASSERT_TRUE(redOpens.watching() && blueOpens.watching());
+
+    testing::internal::CaptureStderr();
+    red.readTexturesAhead();
+    damaged.readTexturesAhead();
+    blue.readTexturesAhead();
+    // Once the read ahead has the file open, red.bmp becomes a green picture.
+    for (int wait = 0; wait < 500 && redOpens.opens() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(redOpens.opens(), 1);
+    std::filesystem::rename("data/green.bmp", "data/red.bmp");
+    red.reloadTextures();
+    damaged.reloadTextures();
+    const std::string said = testing::internal::GetCapturedStderr();
+    red.draw();
+    expectColour(context_.pixel(32, 32), {255, 0, 0});
+    EXPECT_EQ(damaged.materials[0].texture, 0u);
+    const auto first = said.find("Couldn't read the picture");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("Couldn't read the picture", first + 1), std::string::npos) << said;
+
+    dropPicturesAhead();
+    EXPECT_EQ(blueOpens.opens(), 1) << "read ahead";
+    blue.reloadTextures();
+    EXPECT_EQ(blueOpens.opens(), 2) << "let go, then read again for its texture";
+    blue.draw();
+    expectColour(context_.pixel(32, 32), {0, 0, 255});
 }
 
 TEST_F(ModelDrawingInContext, SkinnedModelDrawsInItsFilePose) {
