@@ -36,10 +36,9 @@ constexpr int kUnseenTickBatch = 25;
 
 // What goes on while the window is shown, once the settings are read and the
 // GL library is loaded: the sounds load, the font is looked for, the pictures
-// of the first puzzle are read. Begun before
-// that loading, they would slow it down (it maps and relocates most of the
-// libraries the game uses, and the window waits for it) instead of filling
-// the wait for the window to show.
+// of the first puzzle are read. Begun before that loading, they would slow it
+// down (it maps and relocates most of the libraries the game uses, and the
+// window waits for it) instead of filling the wait for the window to show.
 void beginWhileTheWindowShows() {
     beginStartSound();
     platform::lookForFontAhead();
