@@ -229,7 +229,8 @@ TEST_P(RefusedWindow, TheSettingsProgramThenOneMoreTry) {
     const RefusalCase& c = GetParam();
     AudioLog audio;
     installAudioOutput(std::make_unique<RecordingAudio>(audio));
-    // Sound on for the mode refused; every choice made after it has sound off.
+    // Sound on for the mode refused; each choice made after it has sound off,
+    // or no window opens.
     writeSettings({1, 5, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0});
     null::setOpenWindowResult(false);
     null::setObserver([&](const std::string& call) {
