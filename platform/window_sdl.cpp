@@ -218,6 +218,10 @@ bool openWindow(const char* title, const DisplayMode& mode, bool inWindow,
         destroyWindow();
         return false;
     }
+    // Pads plugged in now arrive as added events; later ones as they come.
+    // Opened before the work begun next: SDL loads the device library for
+    // them, and no thread of the game's should be running while it does.
+    openGamepads();
     if (beforeShowing != nullptr) beforeShowing();
     // SDL keeps the screen saver and the display's power saving off while
     // its video runs (its default), as the game wants while it has the screen.
@@ -229,8 +233,6 @@ bool openWindow(const char* title, const DisplayMode& mode, bool inWindow,
     SDL_GL_SetSwapInterval(1);
     takeRefreshRate();
     windowState.nextPresent = std::chrono::steady_clock::now();
-    // Pads plugged in now arrive as added events; later ones as they come.
-    openGamepads();
     return true;
 }
 
