@@ -2,6 +2,8 @@
 // modes: full-screen at a mode of the display's, at the desktop's own size,
 // or a window on the desktop, switched by F11. Main thread.
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,6 +112,17 @@ void askForFrameBuffer(int colorBits) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
+// On X, a window unmapped (minimised) as the game gives it the keyboard, while
+// it is being shown, makes the server refuse the focus with BadMatch. That is
+// no reason to end the game, as the handler before this one (SDL's, then
+// Xlib's) would; every other error still goes to it.
+XErrorHandler xErrorsBefore = nullptr;
+
+int toleratingLostFocus(Display* display, XErrorEvent* error) {
+    if (error->request_code == X_SetInputFocus && error->error_code == BadMatch) return 0;
+    return xErrorsBefore != nullptr ? xErrorsBefore(display, error) : 0;
+}
+
 }  // namespace
 
 bool startVideo(std::string* failure) {
@@ -144,6 +157,10 @@ bool startVideo(std::string* failure) {
         *failure = std::string("the display has no screen: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
+    }
+    if (driver != nullptr && SDL_strcasecmp(driver, "x11") == 0) {
+        const XErrorHandler before = XSetErrorHandler(toleratingLostFocus);
+        if (before != toleratingLostFocus) xErrorsBefore = before;
     }
     return true;
 }
