@@ -401,18 +401,21 @@ TEST_P(RefusedMode, TheBoxThenTheSettingsProgram) {
     for (std::string key; named >> key;) keys.push_back(key);
     xdotool(keys);
 
-    std::ifstream settings(file("ZEK.cfg"), std::ios::binary);
+    // The file is read once the settings program has ended (the game waits
+    // for it): the dialog writes it in a new file put in the old one's place.
     if (c.plays) {
         const XWindowId window = waitForWindow();
         ASSERT_NE(window, 0u);
         EXPECT_EQ(server().windowSize(window), (std::pair{1024, 768}));
         EXPECT_EQ(currentMode(server()), (std::pair{1024, 768}));
         closeAndExpectExitCode(window, 0);
+        std::ifstream settings(file("ZEK.cfg"), std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(settings), {}};
         EXPECT_EQ(bytes, settingsFile(1, 2, 1, 3)) << "the new choice is kept";
     } else {
         expectEnd(1, Close::ByItself);
         EXPECT_FALSE(server().findWindow("Quillmere", 100ms).has_value());
+        std::ifstream settings(file("ZEK.cfg"), std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(settings), {}};
         EXPECT_EQ(bytes, refused) << "Cancel writes nothing";
         EXPECT_FALSE(std::filesystem::exists(file("Quillmere.sav")));
