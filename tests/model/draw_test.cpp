@@ -21,6 +21,7 @@
 #include "model/texture_file.h"
 #include "ms3d_fixtures.h"
 #include "test_files.h"
+#include "tests/said_lines.h"
 
 namespace {
 
@@ -352,9 +353,7 @@ TEST_F(ModelDrawingInContext, APictureReadAheadIsTheOneItsTextureShows) {
     red.draw();
     expectColour(context_.pixel(32, 32), {255, 0, 0});
     EXPECT_EQ(damaged.materials[0].texture, 0u);
-    const auto first = said.find("Couldn't read the picture");
-    EXPECT_NE(first, std::string::npos) << said;
-    EXPECT_EQ(said.find("Couldn't read the picture", first + 1), std::string::npos) << said;
+    EXPECT_EQ(test_text::linesNaming(said, "Couldn't read the picture"), 1) << said;
 
     dropPicturesAhead();
     EXPECT_EQ(blueOpens.opens(), 1) << "read ahead";
