@@ -26,7 +26,7 @@ clang libclang-rt-14-dev libegl-dev
 libgtest-dev libgmock-dev libbenchmark-dev libqt6test6
 python3 imagemagick strace
 libjpeg-turbo-progs webp libheif-examples libimage-exiftool-perl libvips-tools
-xvfb xdotool x11-utils x11-xserver-utils xfonts-base libxfixes-dev
+xvfb xdotool x11-utils x11-xserver-utils xfonts-base libxfixes-dev openbox
 xserver-xorg-core xserver-xorg-video-dummy weston
 assimp-testmodels libassimp-dev
 desktop-file-utils appstream lintian devscripts

@@ -2,15 +2,16 @@
 // OpenGL program: startup_reference, which opens its window the game's way
 // and presents one lit frame. With --before=PATH a second build of the game
 // (an earlier one, say) runs in the same rounds. Xvfb at 1024 x 768 without a
-// window manager; each round starts every program once, in a shuffled order
+// window manager, or with the one --window-manager=COMMAND starts (openbox,
+// say); each round starts every program once, in a shuffled order
 // (--repetitions=N rounds, 10 by default). Medians and spread of:
 //  - start to window shown, and to the first lit frame (anything but black),
 //    the window's pixels looked at every 2 ms;
 //  - resident memory 10 s after the start;
-//  - CPU per 10 s, from /proc/<pid>/task/*/schedstat over 4 s: in front,
-//    minimised (unmapped, as a window manager does) and fully covered by
-//    another window that takes the keyboard;
-//  - how soon the game shows again once mapped again or uncovered.
+//  - without a window manager, CPU per 10 s, from /proc/<pid>/task/*/schedstat
+//    over 4 s: in front, minimised (unmapped, as a window manager does) and
+//    fully covered by another window that takes the keyboard;
+//  - and how soon the game shows again once mapped again or uncovered.
 // Exits 0 when the goals below are met and every start ended with exit code 0.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -45,7 +47,8 @@ constexpr double kResidentMarginGoalMb = 12.0;
 constexpr double kUnseenCpuGoal = 0.05;
 constexpr double kNoiseRatio = 1.10;
 // The sliding puzzle of a well-known puzzle collection, measured once on the
-// same kind of display (window mapped after 154 ms); not run here.
+// same kind of display with a window manager (window mapped after 154 ms);
+// not run here.
 constexpr double kPeerWindowMs = 154.0;
 
 constexpr auto kResidentAt = 10s;
@@ -212,7 +215,33 @@ void measureUnseen(const XServer& server, Window window, const GameProcess& game
     s.shownAfterCoveredMs = waitUntilShown(display, window, uncovered, kCoverColour);
 }
 
-Start startOnce(const XServer& server, const Program& program) {
+// Starts `command` on the server's display and waits until it announces
+// itself as the window manager (_NET_SUPPORTING_WM_CHECK on the root window).
+std::unique_ptr<GameProcess> startWindowManager(const XServer& server, const std::string& command,
+                                                const std::filesystem::path& folder) {
+    const std::vector<std::string> none;
+    auto manager =
+        std::make_unique<GameProcess>(command, folder, server.name(), none, none, none, false);
+    Display* display = server.display();
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto start = Clock::now();
+    while (msSince(start) < 10000 && !manager->waitForExit(0ms)) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &items, &left, &data);
+        if (data != nullptr) XFree(data);
+        if (items > 0) return manager;
+        std::this_thread::sleep_for(20ms);
+    }
+    std::fprintf(stderr, "%s did not start as the window manager:\n%s", command.c_str(),
+                 manager->errors().c_str());
+    return nullptr;
+}
+
+Start startOnce(const XServer& server, const Program& program, bool idleFigures) {
     TempFolder folder;
     prepareGameFolder(folder.path(), QUILLMERE_RUN_DATA, settingsFile(1, 2, 1, 3));
     Start s;
@@ -228,7 +257,7 @@ Start startOnce(const XServer& server, const Program& program) {
     s.litMs = waitUntilShown(server.display(), *window, start);
     std::this_thread::sleep_until(start + kResidentAt);
     s.residentMb = residentMb(process.pid());
-    if (program.game) measureUnseen(server, *window, process, s);
+    if (program.game && idleFigures) measureUnseen(server, *window, process, s);
     server.requestClose(*window);
     s.ended = process.waitForExit(5s).value_or(-99) == 0;
     if (!s.ended) std::fprintf(stderr, "%s: %s", program.name.c_str(), process.errors().c_str());
@@ -270,6 +299,7 @@ bool judge(const char* goal, double value, double limit) {
 
 int main(int argc, char** argv) {
     const int repetitions = repetitionsFrom(argc, argv, 10);
+    std::string windowManager;
     std::vector<Program> programs = {
         {"floor", QUILLMERE_REFERENCE, "Quillmere reference", false, {}},
         {"game", QUILLMERE_GAME, "Quillmere", true, {}},
@@ -278,11 +308,21 @@ int main(int argc, char** argv) {
         const std::string argument = argv[index];
         if (argument.rfind("--before=", 0) == 0)
             programs.push_back({"before", argument.substr(9), "Quillmere", true, {}});
+        if (argument.rfind("--window-manager=", 0) == 0) windowManager = argument.substr(17);
     }
     XServer server;
     if (!server.running()) {
         std::fprintf(stderr, "no X server: %s\n", server.failure().c_str());
         return 1;
+    }
+    // A window manager takes minimise and the keyboard into its own hands:
+    // the idle figures are taken without one.
+    const bool idleFigures = windowManager.empty();
+    TempFolder managerFolder;
+    std::unique_ptr<GameProcess> manager;
+    if (!idleFigures) {
+        manager = startWindowManager(server, windowManager, managerFolder.path());
+        if (!manager) return 1;
     }
     std::mt19937 shuffle(std::random_device{}());
     std::vector<std::size_t> order(programs.size());
@@ -291,12 +331,13 @@ int main(int argc, char** argv) {
     for (int round = 0; round < repetitions; ++round) {
         std::shuffle(order.begin(), order.end(), shuffle);
         for (std::size_t which : order) {
-            programs[which].starts.push_back(startOnce(server, programs[which]));
+            programs[which].starts.push_back(startOnce(server, programs[which], idleFigures));
             allEnded = allEnded && programs[which].starts.back().ended;
         }
     }
 
-    std::printf("Xvfb 1024x768x24, no window manager, sound on (SDL's dummy driver), %d rounds\n",
+    std::printf("Xvfb 1024x768x24, %s, sound on (SDL's dummy driver), %d rounds\n",
+                idleFigures ? "no window manager" : ("window manager " + windowManager).c_str(),
                 repetitions);
     std::printf("  %-34s", "median (least..most)");
     for (const Program& program : programs) std::printf("  %23s", program.name.c_str());
@@ -322,11 +363,15 @@ int main(int argc, char** argv) {
                  spreadOf(programs[1].starts, &Start::residentMb).median -
                      spreadOf(programs[0].starts, &Start::residentMb).median,
                  kResidentMarginGoalMb);
-    met &= judge("CPU per 10 s minimised (s)",
-                 spreadOf(programs[1].starts, &Start::cpuMinimised).median, kUnseenCpuGoal);
-    met &= judge("CPU per 10 s fully covered (s)",
-                 spreadOf(programs[1].starts, &Start::cpuCovered).median, kUnseenCpuGoal);
-    if (programs.size() > 2) {
+    if (idleFigures) {
+        met &= judge("CPU per 10 s minimised (s)",
+                     spreadOf(programs[1].starts, &Start::cpuMinimised).median, kUnseenCpuGoal);
+        met &= judge("CPU per 10 s fully covered (s)",
+                     spreadOf(programs[1].starts, &Start::cpuCovered).median, kUnseenCpuGoal);
+    } else {
+        std::printf("  CPU minimised and covered: measured without a window manager\n");
+    }
+    if (programs.size() > 2 && idleFigures) {
         const auto ratio = [&](double Start::*field) {
             return spreadOf(programs[1].starts, field).median /
                    spreadOf(programs[2].starts, field).median;
@@ -337,13 +382,16 @@ int main(int argc, char** argv) {
                      ratio(&Start::shownAfterMinimisedMs), kNoiseRatio);
         met &= judge("shown again after covered / the earlier build's",
                      ratio(&Start::shownAfterCoveredMs), kNoiseRatio);
-    } else {
-        std::printf("  CPU in front and shown again, against an earlier build: give --before=PATH\n");
+    } else if (idleFigures) {
+        std::printf(
+            "  CPU in front and shown again, against an earlier build: give --before=PATH\n");
     }
     std::printf(
-        "  the peer puzzle's window came after %.0f ms on the same kind of display (its own\n"
-        "  measurement, not run here): the game's first lit frame is %.2f times that\n",
-        kPeerWindowMs, gameLit.median / kPeerWindowMs);
+        "  the peer puzzle's window came after %.0f ms on the same kind of display with a\n"
+        "  window manager (its own measurement, not run here): the game's first lit frame\n"
+        "  is %.2f times that%s\n",
+        kPeerWindowMs, gameLit.median / kPeerWindowMs,
+        idleFigures ? " (compare with --window-manager)" : "");
     std::printf("  every start ended with exit code 0: %s\n", allEnded ? "yes" : "no");
     return met && allEnded ? 0 : 1;
 }

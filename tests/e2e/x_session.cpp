@@ -192,36 +192,49 @@ XServer::~XServer() {
     }
 }
 
+namespace {
+
+// True when `window` is viewable and titled `title`, the title read as
+// stored, whatever its encoding (SDL's message boxes store theirs as UTF-8,
+// which XFetchName does not return).
+bool viewableTitled(Display* display, Window window, const std::string& title) {
+    XTextProperty name{};
+    if (XGetWMName(display, window, &name) == 0 || name.value == nullptr) return false;
+    const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+    XFree(name.value);
+    XWindowAttributes attributes;
+    return title == text && XGetWindowAttributes(display, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// The children of `window` titled `title`, or, with `frames`, of its
+// children: a window manager puts each window into a frame of its own.
+std::optional<Window> childTitled(Display* display, Window window, const std::string& title,
+                                  bool frames) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        if (viewableTitled(display, children[i], title)) found = children[i];
+    }
+    for (unsigned i = 0; i < count && !found && frames; ++i)
+        found = childTitled(display, children[i], title, false);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+}  // namespace
+
 std::optional<XWindowId> XServer::findWindow(const std::string& title,
                                              std::chrono::milliseconds timeout) const {
     if (display_ == nullptr) return std::nullopt;
     const auto giveUp = std::chrono::steady_clock::now() + timeout;
     do {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::optional<XWindowId> found;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
-            0) {
-            for (unsigned i = 0; i < count && !found; ++i) {
-                // The name as stored, whatever its encoding (SDL's message
-                // boxes store theirs as UTF-8, which XFetchName does not return).
-                XTextProperty name{};
-                if (XGetWMName(display_, children[i], &name) != 0 && name.value != nullptr) {
-                    const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-                    XWindowAttributes attributes;
-                    if (title == text &&
-                        XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-                        attributes.map_state == IsViewable) {
-                        found = children[i];
-                    }
-                    XFree(name.value);
-                }
-            }
-            if (children != nullptr) XFree(children);
-        }
-        if (found) return found;
+        if (auto found = childTitled(display_, DefaultRootWindow(display_), title, true))
+            return found;
         std::this_thread::sleep_for(20ms);
     } while (std::chrono::steady_clock::now() < giveUp);
     return std::nullopt;

@@ -51,7 +51,8 @@ public:
     XDisplayHandle display() const { return display_; }
     const std::string& failure() const { return failure_; }
 
-    // The viewable top-level window titled `title`, waiting up to `timeout`.
+    // The viewable top-level window titled `title`, or the one in a window
+    // manager's frame, waiting up to `timeout`.
     std::optional<XWindowId> findWindow(const std::string& title,
                                         std::chrono::milliseconds timeout = 6s) const;
     // Width and height of a window (the root window when 0).
