@@ -1,9 +1,10 @@
 // The scene drawn in a real GL context (Mesa, through SDL's offscreen video
 // driver) with the game's own models and fixed rendering state, and read back:
 // which tile shows in which cell, the gliding tile, the sign, the fades, the
-// puzzle change, and the tiles drawn group by group against tile by tile at
-// every board size. The pictures are coded (game_folder.h), so a few pixels
-// tell which picture and which sixteenth a tile shows.
+// puzzle change, the tiles drawn group by group against tile by tile at
+// every board size, and tiles' backs that nothing shows. The pictures are
+// coded (game_folder.h), so a few pixels tell which picture and which
+// sixteenth a tile shows.
 #include "puzzle/scene.h"
 
 #include <GL/gl.h>
@@ -391,6 +392,67 @@ TEST_F(SceneTest, TilesDrawnGroupByGroupLeaveTheFrameAsTileByTileAtEverySize) {
             EXPECT_EQ(differing, 0u) << "pixels that differ from the frame drawn tile by tile";
             EXPECT_GT(litPixels(plain), kWidth * kHeight / 4)
                 << "the tray fills the frame's middle";
+        }
+    }
+}
+
+// Only the 4 x 4 board's tiles have a back; the other boards' leave it out,
+// which is only right while nothing ever shows a tile's back. Drawn in a
+// colour of its own over the frame, at every turn of the tray and with it
+// swaying, a back in each cell changes no pixel: from the front culling drops
+// it, from behind the tray's back hides it.
+TEST_F(SceneTest, NoTurnOfTheTrayShowsATilesBack) {
+    for (const int size : {3, 5, 6}) {
+        {
+            std::lock_guard lock(gameMutex);
+            setBoardSize(gameState, size);
+        }
+        startNewPuzzle();
+        for (const float spin : {0.0f, 40.0f, 80.0f, 100.0f, 140.0f, 180.0f, 220.0f, 260.0f,
+                                 280.0f, 320.0f}) {
+            SCOPED_TRACE(testing::Message() << size << " x " << size << ", turned " << spin);
+            TrayPose pose;
+            {
+                std::lock_guard lock(gameMutex);
+                gameState.fadeAlpha = 0.0f;
+                gameState.spinAngle = spin;
+                gameState.swayAngleX = 5.0f;
+                gameState.swayAngleY = -5.0f;
+                pose = trayPoseOf(gameState);
+            }
+            const Frame frame = draw();
+
+            glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+            glDisable(GL_LIGHTING);
+            glDisable(GL_TEXTURE_2D);
+            glColor3f(1.0f, 0.0f, 1.0f);
+            glPushMatrix();
+            glLoadMatrixf(boardFrameToEye(pose).m);
+            const float cell = cellSizeOf(size);
+            const float half = cell / 2.0f - 0.1f;
+            constexpr float kBackZ = -0.5f;
+            glBegin(GL_QUADS);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const float cx = cell * static_cast<float>(x);
+                    const float cy = -cell * static_cast<float>(y);
+                    // Facing -z: counter-clockwise seen from behind.
+                    glVertex3f(cx - half, cy - half, kBackZ);
+                    glVertex3f(cx - half, cy + half, kBackZ);
+                    glVertex3f(cx + half, cy + half, kBackZ);
+                    glVertex3f(cx + half, cy - half, kBackZ);
+                }
+            }
+            glEnd();
+            glPopMatrix();
+            glPopAttrib();
+            const Frame withBacks = readBack();
+
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < frame.size(); ++i)
+                differing += frame[i] != withBacks[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << "pixels where a tile's back shows";
+            EXPECT_GT(litPixels(frame), kWidth * kHeight / 20) << "the tray is in view";
         }
     }
 }

@@ -3,7 +3,10 @@
 // A tile is a block 3.8 units square and 1 deep with a bevel round its front
 // (on the other boards, its cell's width less the same gap). The front and
 // the bevel carry the picture, mapped straight on, so that the tile's outer
-// edge meets the border of its part; sides and back are ivory.
+// edge meets the border of its part; sides and back are ivory. Only the
+// 4 x 4 board's tiles have a back: nothing ever shows it (from behind, the
+// tray's back covers the board), and a software renderer pays for every
+// triangle it culls, 36 backs on the 6 x 6 board.
 //
 // The tray is a wooden frame round the 4 x 4 board, a dark felt floor behind
 // the tiles (the gap shows it), and on its back, which the turn between
@@ -61,7 +64,7 @@ ms3d_writer::File makeTile(int number, int boardSize) {
 
     mesh.startGroup("body", ivory);
     addBand(mesh, bevelFoot, back, 1, 0);
-    addCap(mesh, back, -1);
+    if (boardSize == 4) addCap(mesh, back, -1);
     return mesh.file();
 }
 
