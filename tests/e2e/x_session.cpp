@@ -207,8 +207,8 @@ bool viewableTitled(Display* display, Window window, const std::string& title) {
            attributes.map_state == IsViewable;
 }
 
-// The children of `window` titled `title`, or, with `frames`, of its
-// children: a window manager puts each window into a frame of its own.
+// The child of `window` titled `title`, or with `frames` a child of one of
+// its children: a window manager puts each window into a frame of its own.
 std::optional<Window> childTitled(Display* display, Window window, const std::string& title,
                                   bool frames) {
     Window root = 0;
